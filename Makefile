@@ -1,0 +1,36 @@
+# make        build the program (build/velmora)
+# make run    install what is missing, build, open the settings screens in a window
+# make test   install what is missing, build, run the whole test suite
+# make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
+# make bench  run the benchmarks
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test test-asan bench clean
+
+all: build
+
+deps:
+	@tools/install-deps
+
+$(BUILD)/build.ninja:
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: deps build
+	@tools/run-settings $(BUILD)/velmora
+
+test: deps build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	@$(MAKE) --no-print-directory BUILD=build-asan CMAKE_FLAGS="-DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" test
+
+bench: deps build
+	@$(BUILD)/velmora_bench
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,53 @@
+#include "app/BaseDialog.h"
+
+#include "app/Application.h"
+#include "platform/Director.h"
+
+BaseDialog* BaseDialog::create() {
+  auto* dialog = new BaseDialog();
+  dialog->autorelease();
+  return dialog;
+}
+
+BaseDialog::~BaseDialog() { unRegisterTouch(); }
+
+void BaseDialog::onEnter() {
+  BaseLayer::onEnter();
+  registerTouch();
+  setKeyboardEnabled(true);  // the layer's own key handling: no action on the back key
+}
+
+void BaseDialog::onExit() {
+  BaseLayer::onExit();
+  unRegisterTouch();
+}
+
+void BaseDialog::registerTouch() {
+  if (mTouchListener) return;
+  auto* listener = eng::EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(false);
+  listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
+  listener->onTouchEnded = [](eng::Touch*, eng::Event*) {};
+  listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
+  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+  mTouchListener = listener;
+}
+
+void BaseDialog::unRegisterTouch() {
+  if (!mTouchListener) return;
+  eng::Director::getInstance()->getEventDispatcher()->removeEventListener(mTouchListener.get());
+  mTouchListener.reset();
+}
+
+void BaseDialog::enableControl() {
+  BaseLayer::enableControl();
+  setKeyboardEnabled(true);
+}
+
+void BaseDialog::disableControl() {
+  BaseLayer::disableControl();
+  setKeyboardEnabled(false);
+}
+
+void BaseDialog::dismiss() { app::Application::getInstance()->removeDialog(this); }

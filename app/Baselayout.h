@@ -1,0 +1,23 @@
+#pragma once
+// One page inside a page view. The owner calls the hooks: a page's create calls
+// onCreateLayout then disableControl; a page turn calls onFinishShow on the page left and
+// onShowLayout on the page shown. A page never claims a touch, so the page view keeps scrolling.
+#include "platform/Widget.h"
+
+class Baselayout : public eng::Layout {
+ public:
+  const char* kind() const override { return "Baselayout"; }
+  virtual void onCreateLayout() = 0;
+  virtual void onShowLayout() { enableControl(); }
+  virtual void onFinishShow() { disableControl(); }
+  virtual void onDestroy() {}
+  virtual void enableControl() = 0;
+  virtual void disableControl() = 0;
+  virtual void onUpdate(float dt) {}
+
+  bool onTouchBegan(eng::Touch* touch, eng::Event* event) override { return false; }
+  void onTouchEnded(eng::Touch* touch, eng::Event* event) override {}
+
+ protected:
+  Baselayout() = default;
+};

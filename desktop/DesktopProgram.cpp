@@ -1,0 +1,263 @@
+#include "desktop/DesktopProgram.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "app/AppState.h"
+#include "app/LaunchDelegate.h"
+#include "desktop/DesktopHost.h"
+#include "desktop/ScriptRunner.h"
+#include "platform/AudioEngine.h"
+#include "platform/Device.h"
+#include "platform/Director.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/Log.h"
+#include "platform/SdlWindowView.h"
+#include "platform/UserDefault.h"
+#include "platform/WallClock.h"
+
+namespace fs = std::filesystem;
+
+const char* DesktopProgram::usage() {
+  return "usage: velmora settings|lock [options]\n"
+         "       velmora store dump [--data-dir DIR]\n"
+         "       velmora store set [--data-dir DIR] KEY bool|int|string VALUE\n"
+         "\n"
+         "options:\n"
+         "  --data-dir DIR        where settings and downloads are kept (default: the XDG data folder)\n"
+         "  --lang CODE           device language code, e.g. vi or en (default: from the environment)\n"
+         "  --now YYYY-MM-DDTHH:MM  start the wall clock at this local time\n"
+         "  --size WxH            window size in pixels\n"
+         "  --headless            no window\n"
+         "  --script FILE         replay input from FILE (see the README)\n"
+         "  --help                this text\n"
+         "\n"
+         "exit status: 0 the program ended itself, 2 a script ran out while it ran, 1 an error\n";
+}
+
+std::string DesktopProgram::defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/velmora";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/velmora";
+}
+
+std::string DesktopProgram::findResourceRoot() {
+  // resources/ beside the build folder of the program, else the source tree's.
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+      if (fs::is_directory(dir / "resources" / "fonts", ec)) return (dir / "resources").string() + "/";
+    }
+  }
+#ifdef VELMORA_SOURCE_DIR
+  return std::string(VELMORA_SOURCE_DIR) + "/resources/";
+#else
+  return "resources/";
+#endif
+}
+
+bool DesktopProgram::parseNow(const std::string& text, long long& epoch) {
+  std::tm tm{};
+  int y, mo, d, h, mi;
+  char tail;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &y, &mo, &d, &h, &mi, &tail) != 5) return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || y < 1970 || y > 2100)
+    return false;
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  if (t == -1 || tm.tm_mday != d || tm.tm_mon != mo - 1) return false;  // e.g. 2026-02-30
+  epoch = t;
+  return true;
+}
+
+bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  std::size_t i = 0;
+  auto value = [&](const std::string& name, std::string& out) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return false;
+    }
+    out = args[++i];
+    return true;
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "settings" || a == "lock") {
+      if (!o.mode.empty()) {
+        error = "the mode is given twice";
+        return false;
+      }
+      o.mode = a;
+    } else if (a == "--data-dir") {
+      if (!value(a, o.dataDir)) return false;
+    } else if (a == "--lang") {
+      if (!value(a, o.lang)) return false;
+      o.haveLang = true;
+    } else if (a == "--now") {
+      if (!value(a, o.now)) return false;
+      long long epoch;
+      if (!parseNow(o.now, epoch)) {
+        error = "--now wants YYYY-MM-DDTHH:MM, got '" + o.now + "'";
+        return false;
+      }
+    } else if (a == "--size") {
+      std::string size;
+      if (!value(a, size)) return false;
+      int w = 0, h = 0;
+      char tail;
+      if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        error = "--size wants WxH in pixels (16..8192), got '" + size + "'";
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--script") {
+      if (!value(a, o.script)) return false;
+    } else {
+      error = "unknown argument '" + a + "'";
+      return false;
+    }
+  }
+  if (!o.help && o.mode.empty()) {
+    error = "say settings or lock";
+    return false;
+  }
+  return true;
+}
+
+int DesktopProgram::storeCommand(const std::vector<std::string>& args) {
+  std::string dataDir = defaultDataDir();
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--data-dir" && i + 1 < args.size()) {
+      dataDir = args[++i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  eng::FileUtils::getInstance()->setWritablePath(dataDir);
+  auto* store = eng::UserDefault::getInstance();
+  if (!rest.empty() && rest[0] == "dump" && rest.size() == 1) {
+    for (const auto& e : store->entries())
+      std::printf("%s %s %s\n", e.key.c_str(), eng::UserDefault::typeName(e.type), e.value.c_str());
+    return 0;
+  }
+  if (!rest.empty() && rest[0] == "set" && rest.size() == 4) {
+    const std::string &key = rest[1], &type = rest[2], &value = rest[3];
+    if (type == "bool") {
+      if (value != "true" && value != "false" && value != "1" && value != "0") {
+        std::fprintf(stderr, "velmora: a bool is true or false, got '%s'\n", value.c_str());
+        return 1;
+      }
+      store->setBoolForKey(key.c_str(), value == "true" || value == "1");
+    } else if (type == "int") {
+      char* end = nullptr;
+      long v = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || v < INT32_MIN || v > INT32_MAX) {
+        std::fprintf(stderr, "velmora: not an int: '%s'\n", value.c_str());
+        return 1;
+      }
+      store->setIntegerForKey(key.c_str(), int(v));
+    } else if (type == "string") {
+      store->setStringForKey(key.c_str(), value);
+    } else {
+      std::fprintf(stderr, "velmora: TYPE is bool, int or string, got '%s'\n", type.c_str());
+      return 1;
+    }
+    if (!store->flush()) {
+      std::fprintf(stderr, "velmora: could not write the store\n");
+      return 1;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "%s", usage());
+  return 1;
+}
+
+int DesktopProgram::main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "store") return storeCommand({args.begin() + 1, args.end()});
+
+  Options o;
+  std::string error;
+  if (!parseOptions(args, o, error)) {
+    std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), usage());
+    return 1;
+  }
+  if (o.help) {
+    std::printf("%s", usage());
+    return 0;
+  }
+  ScriptRunner script;
+  if (!o.script.empty() && !script.loadFile(o.script, error)) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    return 1;
+  }
+
+  auto* files = eng::FileUtils::getInstance();
+  files->setResourceRoot(findResourceRoot());
+  files->setWritablePath(o.dataDir.empty() ? defaultDataDir() : o.dataDir);
+  if (o.haveLang) eng::Device::setLanguageOverride(o.lang);
+  if (!o.now.empty()) {
+    long long epoch = 0;
+    parseNow(o.now, epoch);
+    eng::WallClock::fix(std::time_t(epoch));
+  }
+
+  auto* director = eng::Director::getInstance();
+  eng::SdlWindowView* window = nullptr;
+  if (o.headless) {
+    director->setOpenGLView(eng::HeadlessView::create(float(o.width ? o.width : 720), float(o.height ? o.height : 1200)));
+  } else {
+    window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720);
+    if (!window) {
+      std::fprintf(stderr, "velmora: no window could be opened (is there a display?); try --headless\n");
+      return 1;
+    }
+    director->setOpenGLView(window);
+  }
+
+  DesktopHost::Options hostOptions;
+  hostOptions.dataDir = files->getWritablePath();
+  hostOptions.headless = o.headless;
+  DesktopHost::install(hostOptions);
+  if (window) DesktopHost::setVibrateHook([window]() { window->shake(); });
+
+  // The phone's host sets the mode before the engine starts.
+  setStateNative(nullptr, nullptr, o.mode == "lock" ? app::kStateLock : 0);
+
+  LaunchDelegate delegate;
+  eng::Application::RunOptions run;
+  run.fixedStep = o.headless || !o.script.empty();
+  if (!o.script.empty()) {
+    run.beforeFrame = [&script]() { return script.beforeFrame(); };
+  } else if (o.headless) {
+    // Headless without a script: nothing can ever happen; run a moment and stop.
+    int frames = 0;
+    run.beforeFrame = [frames]() mutable { return ++frames <= 1; };
+  }
+  int status = delegate.run(run);
+  if (!script.runtimeError().empty()) {
+    std::fprintf(stderr, "velmora: %s\n", script.runtimeError().c_str());
+    status = 1;
+  }
+  eng::UserDefault::destroyInstance();
+  eng::AudioEngine::end();
+  return status;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The desktop program: "velmora settings|lock [options]" runs the application as the phone's
+// host would; "velmora store dump|set" looks into and seeds the settings store.
+#include <string>
+#include <vector>
+
+class DesktopProgram {
+ public:
+  struct Options {
+    std::string mode;  // "settings" or "lock"
+    std::string dataDir;
+    std::string lang;
+    bool haveLang = false;
+    std::string now;  // YYYY-MM-DDTHH:MM
+    int width = 0, height = 0;
+    bool headless = false;
+    std::string script;
+    bool help = false;
+  };
+
+  // The whole program; returns the exit status (0 the program ended itself, 2 a script ran
+  // out while it was still running, 1 an error).
+  static int main(int argc, char** argv);
+
+  // Pieces the tests use.
+  static bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+  static bool parseNow(const std::string& text, long long& epoch);
+  static std::string defaultDataDir();
+  static std::string findResourceRoot();
+  static int storeCommand(const std::vector<std::string>& args);
+  static const char* usage();
+};

@@ -1,0 +1,178 @@
+#include "desktop/ScriptRunner.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "desktop/DesktopHost.h"
+#include "desktop/SceneDump.h"
+#include "platform/Director.h"
+#include "platform/EventDispatcher.h"
+#include "platform/Log.h"
+#include "platform/Layer.h"
+#include "platform/Renderer.h"
+
+namespace {
+using Phase = eng::EventDispatcher::TouchPhase;
+constexpr int kNoTouch = -1;
+
+bool parseNumbers(std::istringstream& in, std::vector<float>& out, std::size_t min, std::size_t max) {
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    float v = std::strtof(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    out.push_back(v);
+  }
+  return out.size() >= min && out.size() <= max;
+}
+}  // namespace
+
+bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read script " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return load(ss.str(), error);
+}
+
+bool ScriptRunner::load(const std::string& text, std::string& error) {
+  mCommands.clear();
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word) || word[0] == '#') continue;
+    Command c;
+    c.line = number;
+    auto fail = [&](const std::string& what) {
+      error = "script line " + std::to_string(number) + ": " + what + ": " + line;
+      return false;
+    };
+    if (word == "wait") {
+      c.kind = Command::Wait;
+      if (!parseNumbers(in, c.numbers, 1, 1) || c.numbers[0] < 0) return fail("wait takes seconds (>= 0)");
+    } else if (word == "down" || word == "move" || word == "up" || word == "tap") {
+      c.kind = word == "down" ? Command::Down : word == "move" ? Command::Move : word == "up" ? Command::Up : Command::Tap;
+      if (!parseNumbers(in, c.numbers, 2, 2)) return fail(word + " takes X Y");
+    } else if (word == "drag") {
+      c.kind = Command::Drag;
+      if (!parseNumbers(in, c.numbers, 4, 5)) return fail("drag takes X1 Y1 X2 Y2 [STEPS]");
+      if (c.numbers.size() == 5 && (c.numbers[4] < 1 || c.numbers[4] != std::floor(c.numbers[4])))
+        return fail("drag STEPS must be a whole number >= 1");
+    } else if (word == "key") {
+      std::string which, extra;
+      if (!(in >> which) || which != "back" || (in >> extra)) return fail("only 'key back' is known");
+      c.kind = Command::KeyBack;
+    } else if (word == "pick" || word == "shot" || word == "dump") {
+      c.kind = word == "pick" ? Command::Pick : word == "shot" ? Command::Shot : Command::Dump;
+      std::getline(in >> std::ws, c.argument);
+      if (c.argument.empty()) return fail(word + " takes a path");
+    } else if (word == "quit") {
+      c.kind = Command::Quit;
+      std::string extra;
+      if (in >> extra) return fail("quit takes nothing");
+    } else {
+      return fail("unknown command '" + word + "'");
+    }
+    mCommands.push_back(std::move(c));
+  }
+  mNext = 0;
+  return true;
+}
+
+void ScriptRunner::touch(int phase, float x, float y) {
+  eng::Director::getInstance()->getEventDispatcher()->dispatchTouch(Phase(phase), kTouchId, eng::Vec2(x, y));
+}
+
+bool ScriptRunner::runInstant(const Command& c) {
+  auto* director = eng::Director::getInstance();
+  const auto& n = c.numbers;
+  switch (c.kind) {
+    case Command::Wait:
+      mFramesLeft = int(std::lround(n[0] * kFrameRate));
+      return mFramesLeft == 0;
+    case Command::Down:
+      touch(int(Phase::BEGAN), n[0], n[1]);
+      return true;
+    case Command::Move:
+      touch(int(Phase::MOVED), n[0], n[1]);
+      return true;
+    case Command::Up:
+      touch(int(Phase::ENDED), n[0], n[1]);
+      return true;
+    case Command::Tap:
+      touch(int(Phase::BEGAN), n[0], n[1]);
+      mSteps = {{int(Phase::ENDED), {n[0], n[1]}}, {kNoTouch, {0, 0}}};
+      mStep = 0;
+      mFramesLeft = 2;
+      return false;
+    case Command::Drag: {
+      int steps = n.size() == 5 ? int(n[4]) : 10;
+      touch(int(Phase::BEGAN), n[0], n[1]);
+      mSteps.clear();
+      for (int i = 1; i <= steps; ++i) {
+        float t = float(i) / steps;
+        mSteps.push_back({int(Phase::MOVED), {n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t}});
+      }
+      mSteps.push_back({int(Phase::ENDED), {n[2], n[3]}});
+      mSteps.push_back({kNoTouch, {0, 0}});
+      mStep = 0;
+      mFramesLeft = int(mSteps.size());
+      return false;
+    }
+    case Command::KeyBack:
+      director->getEventDispatcher()->dispatchKey(eng::KeyCode::KEY_BACK, true);
+      director->getEventDispatcher()->dispatchKey(eng::KeyCode::KEY_BACK, false);
+      return true;
+    case Command::Pick:
+      if (!DesktopHost::isPickerOpen()) eng::log("script line %d: no photo picker is open; answering anyway", c.line);
+      DesktopHost::answerPicker(c.argument);
+      return true;
+    case Command::Shot:
+      director->renderFrame();
+      if (!director->getRenderer()->writePng(c.argument.c_str()))
+        mRuntimeError = "script line " + std::to_string(c.line) + ": cannot write " + c.argument;
+      return true;
+    case Command::Dump:
+      if (!SceneDump::writeFile(director->getRunningScene(), c.argument))
+        mRuntimeError = "script line " + std::to_string(c.line) + ": cannot write " + c.argument;
+      return true;
+    case Command::Quit:
+      mNext = mCommands.size();
+      return true;
+  }
+  return true;
+}
+
+bool ScriptRunner::beforeFrame() {
+  auto* director = eng::Director::getInstance();
+  // A frame passed since the last call: the next step of a tap or drag happens now.
+  if (mFramesLeft > 0) {
+    if (mStep < mSteps.size()) {
+      auto [phase, point] = mSteps[mStep++];
+      if (phase != kNoTouch) touch(phase, point.first, point.second);
+      if (director->isEnded() || director->isEndRequested()) return false;
+    }
+    --mFramesLeft;
+    if (mFramesLeft > 0) return true;
+    mSteps.clear();
+    mStep = 0;
+  }
+  while (mNext < mCommands.size()) {
+    if (!mRuntimeError.empty()) return false;
+    const Command& c = mCommands[mNext++];
+    if (c.kind == Command::Quit) return false;
+    bool instant = runInstant(c);
+    if (director->isEnded() || director->isEndRequested()) return true;  // let the frame end it
+    if (!instant) return true;
+  }
+  return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Replays a script of input, one command a line, in design points with the origin at the
+// bottom left: wait S, down X Y, move X Y, up X Y, tap X Y, drag X1 Y1 X2 Y2 [STEPS],
+// key back, pick PATH, shot FILE.png, dump FILE.json, quit. Blank lines and lines starting
+// with # are ignored.
+#include <string>
+#include <vector>
+
+class ScriptRunner {
+ public:
+  struct Command {
+    enum Kind { Wait, Down, Move, Up, Tap, Drag, KeyBack, Pick, Shot, Dump, Quit } kind;
+    std::vector<float> numbers;
+    std::string argument;
+    int line = 0;
+  };
+
+  // Parses the whole script first; false with a message naming the line on the first error.
+  bool load(const std::string& text, std::string& error);
+  bool loadFile(const std::string& path, std::string& error);
+
+  // Called before every frame: runs commands until one needs frames to pass. False when the
+  // script has run out or said quit.
+  bool beforeFrame();
+  // Failures while running (a screenshot that could not be written...).
+  const std::string& runtimeError() const { return mRuntimeError; }
+  static constexpr int kFrameRate = 60;
+  static constexpr int kTouchId = 1;
+
+ private:
+  bool runInstant(const Command& c);  // false: this command needs frames, set up in mPending
+  void touch(int phase, float x, float y);
+
+  std::vector<Command> mCommands;
+  std::size_t mNext = 0;
+  // Frames still to pass, and what happens after each of them (a drag's next move).
+  int mFramesLeft = 0;
+  std::vector<std::pair<int, std::pair<float, float>>> mSteps;  // phase, point; one per frame
+  std::size_t mStep = 0;
+  std::string mRuntimeError;
+};

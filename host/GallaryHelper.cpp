@@ -1,0 +1,73 @@
+#include "host/GallaryHelper.h"
+
+#include "host/GameUtil.h"
+#include "platform/Director.h"
+#include "platform/HostCalls.h"
+#include "platform/Scheduler.h"
+
+GallaryHelper* GallaryHelper::mInstance = nullptr;
+
+GallaryHelper* GallaryHelper::getInstance() {
+  // Created once, before any other thread can answer (requests come from the main thread).
+  if (!mInstance) mInstance = new GallaryHelper();
+  return mInstance;
+}
+
+void GallaryHelper::request(const char* method, Callback callback, const void* owner) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    mCallback = std::move(callback);
+    mOwner = owner;
+    ++mGeneration;  // what an earlier requester queued is now stale
+  }
+  eng::HostMethodInfo info;
+  if (!eng::HostCalls::getInstance()->getStaticMethodInfo(info, GameUtil::kAppActivity, method, "()V")) return;
+  eng::HostCalls::getInstance()->callStaticVoidMethod(info);
+}
+
+void GallaryHelper::pickerGallary(Callback callback, const void* owner) {
+  request("getPathImageGallery", std::move(callback), owner);
+}
+
+void GallaryHelper::pickerGallaryForBackGround(Callback callback, const void* owner) {
+  request("getPathImageForBackgroundGallery", std::move(callback), owner);
+}
+
+void GallaryHelper::withdraw(const void* owner) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (mOwner != owner) return;
+  mCallback = nullptr;
+  mOwner = nullptr;
+  ++mGeneration;
+}
+
+void GallaryHelper::postToMainThread(const void* owner, std::function<void()> work) {
+  unsigned long generation;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    generation = mGeneration;
+  }
+  eng::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+      [this, owner, generation, work = std::move(work)]() {
+        {
+          std::lock_guard<std::recursive_mutex> lock(mMutex);
+          if (mOwner != owner || mGeneration != generation) return;
+        }
+        work();
+      });
+}
+
+void GallaryHelper::deliver(const char* path) {
+  // Held while the callback runs, so a withdraw on the main thread waits for it to finish.
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (!mCallback || !path) return;
+  Callback callback = mCallback;
+  callback(std::string(path));
+}
+
+bool GallaryHelper::hasWaitingCallback() {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  return bool(mCallback);
+}
+
+void onPickerGallary(void*, void*, const char* path) { GallaryHelper::getInstance()->deliver(path); }

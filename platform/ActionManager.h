@@ -1,0 +1,40 @@
+#pragma once
+// Runs the actions of every node, once a frame, in the order the targets first got an action.
+#include <vector>
+
+#include "platform/Ref.h"
+
+namespace eng {
+
+class Action;
+class Node;
+
+class ActionManager {
+ public:
+  ActionManager();
+  ~ActionManager();
+  void addAction(Action* action, Node* target, bool paused);
+  void removeAction(Action* action);
+  void removeAllActionsFromTarget(Node* target);
+  void removeActionByTag(int tag, Node* target);
+  void removeAllActions();
+  Action* getActionByTag(int tag, const Node* target) const;
+  std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+  void pauseTarget(Node* target);
+  void resumeTarget(Node* target);
+  void update(float dt);
+
+ private:
+  struct Element {
+    RefPtr<Node> target;  // a node with actions stays alive until they are removed
+    std::vector<RefPtr<Action>> actions;
+    bool paused = false;
+  };
+  Element* find(const Node* target);
+  const Element* find(const Node* target) const;
+  void prune();
+  std::vector<Element> mElements;
+  int mUpdating = 0;
+};
+
+}  // namespace eng

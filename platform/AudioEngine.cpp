@@ -1,0 +1,96 @@
+#include "platform/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <map>
+
+#include "platform/FileUtils.h"
+#include "platform/Log.h"
+
+namespace eng {
+namespace {
+
+AudioEngine* gInstance = nullptr;
+
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunkSize = 1024;  // small: a click must sound at once
+constexpr int kMixChannels = 16;
+
+}  // namespace
+
+struct AudioEngine::Impl {
+  bool sdlAudio = false;
+  bool mixInit = false;
+  // Decoded sounds by resolved path; a null entry is a file that failed, so it is neither
+  // decoded again nor logged again on every press.
+  std::map<std::string, Mix_Chunk*> chunks;
+};
+
+AudioEngine* AudioEngine::getInstance() {
+  if (!gInstance) gInstance = new AudioEngine();
+  return gInstance;
+}
+
+void AudioEngine::end() {
+  delete gInstance;
+  gInstance = nullptr;
+}
+
+AudioEngine::AudioEngine() : mImpl(new Impl) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log("AudioEngine: no sound (%s); carrying on without sound", SDL_GetError());
+    return;
+  }
+  mImpl->sdlAudio = true;
+  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
+    log("AudioEngine: no sound device (%s); carrying on without sound", Mix_GetError());
+    return;
+  }
+  mOpen = true;
+  Mix_AllocateChannels(kMixChannels);
+  mImpl->mixInit = true;
+  if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+    log("AudioEngine: no mp3 decoder (%s)", Mix_GetError());
+  }
+}
+
+AudioEngine::~AudioEngine() {
+  if (mOpen) Mix_HaltChannel(-1);
+  for (auto& [path, chunk] : mImpl->chunks) {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+  if (mOpen) Mix_CloseAudio();
+  if (mImpl->mixInit) Mix_Quit();
+  if (mImpl->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  delete mImpl;
+}
+
+bool AudioEngine::playEffect(const std::string& path) {
+  ++mPlayRequests;
+  if (!mOpen) return false;
+  const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  auto found = mImpl->chunks.find(full);
+  if (found == mImpl->chunks.end()) {
+    Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
+    if (!chunk) log("AudioEngine: can not load sound %s (%s)", full.c_str(), Mix_GetError());
+    found = mImpl->chunks.emplace(full, chunk).first;
+  }
+  if (!found->second) return false;
+  Mix_VolumeChunk(found->second, MIX_MAX_VOLUME);
+  int channel = Mix_PlayChannel(-1, found->second, 0);
+  if (channel < 0) return false;  // every channel busy
+  Mix_Volume(channel, MIX_MAX_VOLUME);
+  return true;
+}
+
+void AudioEngine::pauseAll() {
+  if (mOpen) Mix_Pause(-1);
+}
+
+void AudioEngine::resumeAll() {
+  if (mOpen) Mix_Resume(-1);
+}
+
+}  // namespace eng

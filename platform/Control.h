@@ -1,0 +1,20 @@
+#pragma once
+// The two kinds of control that a screen's layer switches on and off in one call: menus
+// (enabled / disabled) and scroll views, table views included (touch enabled / disabled).
+namespace eng {
+
+class MenuControl {
+ public:
+  virtual ~MenuControl() = default;
+  virtual void setEnabled(bool enabled) = 0;
+  virtual bool isEnabled() const = 0;
+};
+
+class ScrollControl {
+ public:
+  virtual ~ScrollControl() = default;
+  virtual void setTouchEnabled(bool enabled) = 0;
+  virtual bool isTouchEnabled() const = 0;
+};
+
+}  // namespace eng

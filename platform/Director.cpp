@@ -1,0 +1,108 @@
+#include "platform/Director.h"
+
+#include "platform/ActionManager.h"
+#include "platform/EventDispatcher.h"
+#include "platform/GLView.h"
+#include "platform/Layer.h"
+#include "platform/Renderer.h"
+#include "platform/Scheduler.h"
+#include "platform/WallClock.h"
+
+namespace eng {
+namespace {
+Director* gDirector = nullptr;
+}
+
+Director* Director::getInstance() {
+  if (!gDirector) gDirector = new Director();
+  return gDirector;
+}
+
+Director::Director()
+    : mScheduler(std::make_unique<Scheduler>()),
+      mActionManager(std::make_unique<ActionManager>()),
+      mEventDispatcher(std::make_unique<EventDispatcher>()),
+      mRenderer(std::make_unique<Renderer>()) {
+  // The action manager steps before every other per-frame update.
+  mScheduler->scheduleUpdate(mActionManager.get(), -1000, false,
+                             [this](float dt) { mActionManager->update(dt); });
+}
+
+Director::~Director() = default;
+
+void Director::reset() {
+  if (!gDirector) return;
+  gDirector->purge();
+  gDirector->mScheduler->removeAllFunctionsToBePerformed();
+  AutoreleasePool::getInstance()->clear();
+  gDirector->mView.reset();
+  gDirector->mEndRequested = gDirector->mEnded = false;
+  gDirector->mAnimating = true;
+  gDirector->mTotalTime = 0;
+  gDirector->mTotalFrames = 0;
+  gDirector->mAnimationInterval = 1.0 / 60;
+}
+
+void Director::setOpenGLView(GLView* view) { mView.reset(view); }
+
+Size Director::getWinSize() const {
+  return mView ? mView->getDesignResolutionSize() : Size(720, 1200);
+}
+
+void Director::runWithScene(Scene* scene) {
+  if (mRunningScene) purge();
+  mEnded = mEndRequested = false;
+  mRunningScene = scene;
+  if (scene) scene->onEnter();
+}
+
+void Director::end() {
+  mEndRequested = true;
+  if (!mInFrame) purge();
+}
+
+void Director::purge() {
+  // Leaving the scene runs every exit callback (screens lose their layers), then everything
+  // scheduled stops.
+  RefPtr<Scene> scene = mRunningScene;
+  mRunningScene.reset();
+  if (scene) {
+    scene->onExit();
+    scene->cleanup();
+  }
+  mEventDispatcher->removeAllEventListeners();
+  mActionManager->removeAllActions();
+  mScheduler->unscheduleAll();
+  mScheduler->scheduleUpdate(mActionManager.get(), -1000, false,
+                             [this](float dt) { mActionManager->update(dt); });
+  scene.reset();
+  mEnded = mEndRequested;
+}
+
+void Director::mainLoopStep(float dt, bool render) {
+  if (mEnded) return;
+  mInFrame = true;
+  if (mAnimating) {
+    WallClock::advance(dt);
+    mTotalTime += dt;
+    ++mTotalFrames;
+    mScheduler->update(dt);
+    if (render && !mEndRequested && mView) {
+      renderFrame();
+      mView->present(*mRenderer);
+    }
+  }
+  mInFrame = false;
+  AutoreleasePool::getInstance()->clear();
+  if (mEndRequested) purge();
+}
+
+void Director::renderFrame() {
+  Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
+  Size design = getWinSize();
+  mRenderer->begin(int(frame.width), int(frame.height), design);
+  mRenderer->drawScene(mRunningScene.get());
+  mRenderer->end();
+}
+
+}  // namespace eng

@@ -1,0 +1,81 @@
+#pragma once
+// Director: owns the running scene, the scheduler, the action manager and the event
+// dispatcher, and steps one frame at a time: queued functions, updates and actions, drawing
+// (when a view wants frames), then the end-of-frame release of autoreleased objects.
+#include <memory>
+
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+namespace eng {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+ public:
+  static Director* getInstance();
+  // Tears down the scene and everything scheduled, as a fresh process would start. Tests use it.
+  static void reset();
+
+  void setOpenGLView(GLView* view);  // takes ownership
+  GLView* getOpenGLView() const { return mView.get(); }
+
+  void setDisplayStats(bool show) { mDisplayStats = show; }
+  bool isDisplayStats() const { return mDisplayStats; }
+  void setAnimationInterval(double seconds) { mAnimationInterval = seconds; }
+  double getAnimationInterval() const { return mAnimationInterval; }
+
+  void runWithScene(Scene* scene);
+  Scene* getRunningScene() const { return mRunningScene.get(); }
+
+  // Stops and restarts the frame loop (the application going to the background and back).
+  void stopAnimation() { mAnimating = false; }
+  void startAnimation() { mAnimating = true; }
+  bool isAnimating() const { return mAnimating; }
+
+  // Ends the engine: the scene is torn down at the end of the current frame (at once when no
+  // frame is running) and the program's loop stops.
+  void end();
+  bool isEnded() const { return mEnded; }
+  bool isEndRequested() const { return mEndRequested; }
+
+  Size getWinSize() const;  // the design size
+  Scheduler* getScheduler() const { return mScheduler.get(); }
+  ActionManager* getActionManager() const { return mActionManager.get(); }
+  EventDispatcher* getEventDispatcher() const { return mEventDispatcher.get(); }
+  Renderer* getRenderer() const { return mRenderer.get(); }
+
+  // One frame of dt seconds. render: also draw the frame and hand it to the view.
+  void mainLoopStep(float dt, bool render);
+  // Draws the running scene into the renderer's surface at the view's frame size.
+  void renderFrame();
+  double getTotalTime() const { return mTotalTime; }
+  unsigned long getTotalFrames() const { return mTotalFrames; }
+
+ private:
+  Director();
+  ~Director();
+  void purge();
+
+  std::unique_ptr<GLView> mView;
+  std::unique_ptr<Scheduler> mScheduler;
+  std::unique_ptr<ActionManager> mActionManager;
+  std::unique_ptr<EventDispatcher> mEventDispatcher;
+  std::unique_ptr<Renderer> mRenderer;
+  RefPtr<Scene> mRunningScene;
+  bool mDisplayStats = false;
+  double mAnimationInterval = 1.0 / 60;
+  bool mAnimating = true;
+  bool mEndRequested = false;
+  bool mEnded = false;
+  bool mInFrame = false;
+  double mTotalTime = 0;
+  unsigned long mTotalFrames = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,167 @@
+#include "platform/FileUtils.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Log.h"
+
+namespace eng {
+namespace {
+
+std::string withSeparator(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  // No HOME (a service, a bare container): ask the user database.
+  struct passwd pw;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir) {
+    return found->pw_dir;
+  }
+  return "";
+}
+
+// $XDG_DATA_HOME/velmora/, else ~/.local/share/velmora/. A relative XDG_DATA_HOME is not a
+// base folder by the XDG rules and is ignored.
+std::string defaultWritablePath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return withSeparator(xdg) + "velmora/";
+  std::string home = homeFolder();
+  if (home.empty()) return "velmora/";
+  return withSeparator(home) + ".local/share/velmora/";
+}
+
+bool writeAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+  static FileUtils instance;
+  return &instance;
+}
+
+void FileUtils::setResourceRoot(const std::string& root) { mResourceRoot = root; }
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+  if (filename.empty() || filename.front() == '/' || mResourceRoot.empty()) return filename;
+  return withSeparator(mResourceRoot) + filename;
+}
+
+std::string FileUtils::getWritablePath() const {
+  std::string path = mWritablePath.empty() ? defaultWritablePath() : mWritablePath;
+  // Created on every ask rather than once: a folder removed behind our back comes back.
+  if (!isDirectoryExist(path) && !createDirectory(path)) {
+    log("FileUtils: can not create the writable folder %s", path.c_str());
+  }
+  return path;
+}
+
+void FileUtils::setWritablePath(const std::string& path) { mWritablePath = withSeparator(path); }
+
+bool FileUtils::isFileExist(const std::string& path) const {
+  if (path.empty()) return false;
+  struct stat st;
+  return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+  if (path.empty()) return false;
+  struct stat st;
+  return ::stat(fullPathForFilename(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+  if (path.empty()) return false;
+  std::error_code ec;
+  std::filesystem::path full(fullPathForFilename(path));
+  std::filesystem::create_directories(full, ec);
+  return std::filesystem::is_directory(full, ec);
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+  if (!isFileExist(path)) return false;
+  return ::unlink(fullPathForFilename(path).c_str()) == 0;
+}
+
+bool FileUtils::getContents(const std::string& path, std::string& out) const {
+  if (path.empty()) return false;
+  int fd = ::open(fullPathForFilename(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  out = std::move(data);
+  return true;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& path) const {
+  std::string data;
+  if (!getContents(path, data)) return "";
+  return data;
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& path) const {
+  if (path.empty()) return false;
+  const std::string target = fullPathForFilename(path);
+  // The temporary sits next to the target so that the rename never crosses file systems;
+  // a reader sees either the old file or the whole new one.
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+#pragma once
+// Files: the resource root (read-only assets), the writable path and whole-file reading and writing.
+#include <string>
+
+namespace eng {
+
+class FileUtils {
+ public:
+  static FileUtils* getInstance();
+
+  // The folder of the application's assets; relative asset paths are looked up under it.
+  void setResourceRoot(const std::string& root);
+  const std::string& getResourceRoot() const { return mResourceRoot; }
+  // An absolute path stays as it is; a relative one is joined to the resource root.
+  std::string fullPathForFilename(const std::string& filename) const;
+
+  // Always ends with a separator; created on first use.
+  std::string getWritablePath() const;
+  void setWritablePath(const std::string& path);
+
+  bool isFileExist(const std::string& path) const;       // a regular file (relative: under the resource root)
+  bool isDirectoryExist(const std::string& path) const;
+  bool createDirectory(const std::string& path) const;   // with its parents; true if it exists afterwards
+  bool removeFile(const std::string& path) const;
+
+  // Whole-file reading and writing; false when the file cannot be read / written.
+  bool getContents(const std::string& path, std::string& out) const;
+  std::string getStringFromFile(const std::string& path) const;  // "" when unreadable
+  bool writeStringToFile(const std::string& data, const std::string& path) const;  // via a temporary, then rename
+
+ private:
+  std::string mResourceRoot;
+  std::string mWritablePath;
+};
+
+}  // namespace eng

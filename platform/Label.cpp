@@ -1,0 +1,147 @@
+#include "platform/Label.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "platform/FontCache.h"
+#include "platform/Renderer.h"
+
+namespace eng {
+
+Label::Label() { mAnchorPoint = Vec2(0.5f, 0.5f); }
+
+Label::~Label() {
+  if (mLayout) g_object_unref(mLayout);
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+  auto* l = new Label();
+  l->mText = text;
+  l->mFontFile = fontFile;
+  l->mFontSize = fontSize;
+  l->mDimensions = dimensions;
+  l->mHAlign = hAlignment;
+  l->mVAlign = vAlignment;
+  l->layout();
+  l->autorelease();
+  return l;
+}
+
+void Label::setString(const std::string& text) {
+  if (text == mText) return;
+  mText = text;
+  invalidate();
+}
+
+void Label::setTextColor(const Color4B& color) {
+  mTextColor = color;
+  mColor = Color3B(color.r, color.g, color.b);
+}
+
+void Label::setColor(const Color3B& color) {
+  Node::setColor(color);
+  mTextColor = Color4B(color.r, color.g, color.b, mTextColor.a);
+}
+
+void Label::setFontSize(float size) {
+  if (size == mFontSize) return;
+  mFontSize = size;
+  invalidate();
+}
+
+void Label::setDimensions(float width, float height) {
+  mDimensions = Size(width, height);
+  invalidate();
+}
+
+void Label::setLineHeight(float height) {
+  mLineHeight = height;
+  invalidate();
+}
+
+void Label::layout() {
+  mDirty = false;
+  ++mShapes;
+  const FontCache::Font& font = FontCache::getInstance()->fontForFile(mFontFile);
+  if (!mLayout) mLayout = pango_layout_new(font.context);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, font.family.c_str());
+  pango_font_description_set_absolute_size(desc, std::max(1.f, mFontSize) * PANGO_SCALE);
+  pango_layout_set_font_description(mLayout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(mLayout, mText.c_str(), -1);
+  if (mDimensions.width > 0) {
+    pango_layout_set_width(mLayout, int(mDimensions.width * PANGO_SCALE));
+    pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
+  } else {
+    pango_layout_set_width(mLayout, -1);
+  }
+  pango_layout_set_alignment(mLayout, mHAlign == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
+                                      : mHAlign == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
+                                                                          : PANGO_ALIGN_LEFT);
+  pango_layout_set_spacing(mLayout, 0);
+  if (mLineHeight > 0) {
+    // Spacing between lines so that baselines are mLineHeight apart.
+    PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    pango_layout_iter_free(iter);
+    pango_layout_set_spacing(mLayout, int(mLineHeight * PANGO_SCALE) - logical.height);
+  }
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(mLayout, &ink, &logical);
+  float w = logical.width / float(PANGO_SCALE), h = logical.height / float(PANGO_SCALE);
+  if (mDimensions.width > 0) w = mDimensions.width;
+  mTextHeight = h;
+  if (mDimensions.height > 0) h = mDimensions.height;
+  Node::setContentSize(Size(std::ceil(w), std::ceil(h)));
+}
+
+int Label::getLineCount() {
+  if (mDirty) layout();
+  return pango_layout_get_line_count(mLayout);
+}
+
+bool Label::hasAllGlyphs() {
+  if (mDirty) layout();
+  return pango_layout_get_unknown_glyphs_count(mLayout) == 0;
+}
+
+void Label::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
+                  bool parentCascades) {
+  // A change of text or style shows in the size before the transform is taken.
+  if (mDirty) layout();
+  Node::visit(renderer, parentToWorld, parentOpacity, parentCascades);
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
+  if (mDirty) layout();
+  if (mText.empty() || alpha <= 0) return;
+  cairo_t* cr = renderer.context();
+  cairo_save(cr);
+  if (!renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
+    cairo_restore(cr);
+    return;
+  }
+  float offsetY = 0;
+  if (mDimensions.height > 0) {
+    if (mVAlign == TextVAlignment::CENTER) offsetY = (mContentSize.height - mTextHeight) / 2;
+    if (mVAlign == TextVAlignment::BOTTOM) offsetY = mContentSize.height - mTextHeight;
+  }
+  float offsetX = 0;
+  if (mDimensions.width <= 0) {
+    // An unwrapped layout's logical box may start left of 0 for some scripts.
+    PangoRectangle logical;
+    pango_layout_get_extents(mLayout, nullptr, &logical);
+    offsetX = -logical.x / float(PANGO_SCALE);
+  }
+  cairo_move_to(cr, offsetX, offsetY);
+  cairo_set_source_rgba(cr, mTextColor.r / 255.0, mTextColor.g / 255.0, mTextColor.b / 255.0,
+                        alpha * mTextColor.a / 255.0);
+  pango_cairo_show_layout(cr, mLayout);
+  cairo_restore(cr);
+}
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+#include "platform/Renderer.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "platform/Node.h"
+
+namespace eng {
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  if (mCr) cairo_destroy(mCr);
+  if (mSurface) cairo_surface_destroy(mSurface);
+}
+
+void Renderer::begin(int width, int height, const Size& designSize) {
+  if (!mSurface || width != mWidth || height != mHeight) {
+    if (mCr) cairo_destroy(mCr);
+    if (mSurface) cairo_surface_destroy(mSurface);
+    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    mCr = cairo_create(mSurface);
+    mWidth = width;
+    mHeight = height;
+  }
+  mScaleX = designSize.width > 0 ? width / designSize.width : 1;
+  mScaleY = designSize.height > 0 ? height / designSize.height : 1;
+  cairo_reset_clip(mCr);
+  cairo_identity_matrix(mCr);
+  cairo_set_operator(mCr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(mCr, 0, 0, 0);
+  cairo_paint(mCr);
+  cairo_set_operator(mCr, CAIRO_OPERATOR_OVER);
+}
+
+void Renderer::end() { cairo_surface_flush(mSurface); }
+
+void Renderer::drawScene(Node* scene) {
+  if (scene) scene->visit(*this, AffineTransform::identity(), 255, false);
+}
+
+AffineTransform Renderer::toDevice(const AffineTransform& nodeToWorld) const {
+  AffineTransform device{mScaleX, 0, 0, -mScaleY, 0, double(mHeight)};
+  return device * nodeToWorld;
+}
+
+bool Renderer::setTransform(const AffineTransform& nodeToWorld) {
+  AffineTransform t = toDevice(nodeToWorld);
+  double det = t.a * t.d - t.b * t.c;
+  // cairo puts the whole context in an error state on a singular matrix.
+  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det) || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return false;
+  cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+  cairo_set_matrix(mCr, &m);
+  return true;
+}
+
+bool Renderer::setTransformFlipped(const AffineTransform& nodeToWorld, float height) {
+  return setTransform(nodeToWorld * AffineTransform{1, 0, 0, -1, 0, height});
+}
+
+bool Renderer::writePng(const char* path) const {
+  return mSurface && cairo_surface_write_to_png(mSurface, path) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace eng

@@ -1,0 +1,115 @@
+#include "platform/Scale9Sprite.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Renderer.h"
+
+namespace eng {
+
+Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
+  Texture2D* texture = TextureCache::getInstance()->addImage(file);
+  if (!texture) return nullptr;
+  auto* s = new Scale9Sprite();
+  s->mTexture = texture;
+  s->mFile = file;
+  s->mOriginalSize = texture->getContentSize();
+  s->setCapInsets(capInsets);
+  s->Node::setContentSize(s->mOriginalSize);
+  s->autorelease();
+  return s;
+}
+
+Scale9Sprite::~Scale9Sprite() {
+  if (mComposed) cairo_surface_destroy(mComposed);
+}
+
+void Scale9Sprite::setCapInsets(const Rect& insets) {
+  if (insets.size.width <= 0 || insets.size.height <= 0) {
+    mInsets = Rect(mOriginalSize.width / 3, mOriginalSize.height / 3, mOriginalSize.width / 3,
+                   mOriginalSize.height / 3);
+  } else {
+    mInsets = insets;
+  }
+  mComposedW = mComposedH = 0;
+}
+
+void Scale9Sprite::setContentSize(const Size& size) {
+  if (size == mContentSize) return;
+  Node::setContentSize(size);
+  mComposedW = mComposedH = 0;
+}
+
+void Scale9Sprite::compose(int width, int height) {
+  if (mComposed) cairo_surface_destroy(mComposed);
+  mComposed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  mComposedW = width;
+  mComposedH = height;
+  cairo_t* cr = cairo_create(mComposed);
+  const float k = mTexture->getStoredScale();
+  const double sw = mOriginalSize.width, sh = mOriginalSize.height;
+  // Source columns and rows (picture pixels) and where they go (surface pixels).
+  const double fx = width / std::max(1.f, mContentSize.width), fy = height / std::max(1.f, mContentSize.height);
+  double sx[4] = {0, mInsets.getMinX(), mInsets.getMaxX(), sw};
+  double sy[4] = {0, mInsets.getMinY(), mInsets.getMaxY(), sh};
+  double left = sx[1] * fx, right = (sw - sx[2]) * fx, top = sy[1] * fy, bottom = (sh - sy[2]) * fy;
+  // A target smaller than its corners shrinks the corners evenly.
+  if (left + right > width) { double r = width / (left + right); left *= r; right *= r; }
+  if (top + bottom > height) { double r = height / (top + bottom); top *= r; bottom *= r; }
+  double dx[4] = {0, left, width - right, double(width)};
+  double dy[4] = {0, top, height - bottom, double(height)};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      double srcW = sx[c + 1] - sx[c], srcH = sy[r + 1] - sy[r];
+      double dstW = dx[c + 1] - dx[c], dstH = dy[r + 1] - dy[r];
+      if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, dx[c], dy[r], dstW, dstH);
+      cairo_clip(cr);
+      cairo_translate(cr, dx[c], dy[r]);
+      cairo_scale(cr, dstW / srcW, dstH / srcH);
+      cairo_translate(cr, -sx[c], -sy[r]);
+      if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
+      cairo_set_source_surface(cr, mTexture->getSurface(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+  }
+  cairo_destroy(cr);
+}
+
+void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
+  if (alpha <= 0 || mContentSize.width <= 0 || mContentSize.height <= 0) return;
+  // Composed at the size it covers on the output (without rotation), at least 1 pixel.
+  AffineTransform d = renderer.toDevice(nodeToWorld);
+  int w = std::max(1, int(std::ceil(mContentSize.width * std::hypot(d.a, d.b))));
+  int h = std::max(1, int(std::ceil(mContentSize.height * std::hypot(d.c, d.d))));
+  w = std::min(w, 4096);
+  h = std::min(h, 4096);
+  if (w != mComposedW || h != mComposedH || !mComposed) compose(w, h);
+  cairo_t* cr = renderer.context();
+  cairo_save(cr);
+  if (renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
+    cairo_scale(cr, mContentSize.width / w, mContentSize.height / h);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, mComposed, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, alpha);
+  }
+  cairo_restore(cr);
+}
+
+void Scale9Sprite::appendClipShape(cairo_t* cr, const AffineTransform& t) const {
+  Vec2 p[4] = {t.apply({0, 0}), t.apply({mContentSize.width, 0}),
+               t.apply({mContentSize.width, mContentSize.height}), t.apply({0, mContentSize.height})};
+  cairo_move_to(cr, p[0].x, p[0].y);
+  for (int i = 1; i < 4; ++i) cairo_line_to(cr, p[i].x, p[i].y);
+  cairo_close_path(cr);
+}
+
+}  // namespace eng

@@ -1,0 +1,77 @@
+#pragma once
+// Scheduler: per-target callbacks at an interval, per-frame updates by priority, and a
+// thread-safe queue of functions run on the main thread at the start of the next frame.
+#include <climits>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Scheduler {
+ public:
+  using Callback = std::function<void(float)>;
+  static constexpr unsigned REPEAT_FOREVER = UINT_MAX;
+  // Catch-up bound: an interval callback fires at most this many times in one frame.
+  static constexpr int kMaxCatchUp = 5;
+
+  // Calls callback every interval seconds (0 = every frame), repeat + 1 times in all, after delay.
+  void schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
+                bool paused, const std::string& key);
+  void schedule(Callback callback, void* target, float interval, bool paused, const std::string& key) {
+    schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0, paused, key);
+  }
+  void unschedule(const std::string& key, void* target);
+  bool isScheduled(const std::string& key, void* target) const;
+
+  // A per-frame update; a lower priority runs first.
+  void scheduleUpdate(void* target, int priority, bool paused, Callback callback);
+  void unscheduleUpdate(void* target);
+
+  void unscheduleAllForTarget(void* target);
+  void unscheduleAll();
+  void pauseTarget(void* target);
+  void resumeTarget(void* target);
+  bool isTargetPaused(void* target) const;
+
+  // From any thread: runs function on the main thread at the start of the next update.
+  void performFunctionInMainThread(std::function<void()> function);
+  void removeAllFunctionsToBePerformed();
+
+  void update(float dt);
+
+ private:
+  struct Timer {
+    void* target = nullptr;
+    std::string key;
+    Callback callback;
+    float interval = 0;
+    unsigned repeat = 0;
+    float delay = 0;
+    float elapsed = 0;
+    bool inDelay = false;
+    unsigned timesExecuted = 0;
+    bool removed = false;
+  };
+  struct Update {
+    void* target = nullptr;
+    int priority = 0;
+    Callback callback;
+    bool removed = false;
+  };
+  void compact();
+
+  std::vector<Timer> mTimers;
+  std::vector<Update> mUpdates;
+  std::set<void*> mPaused;
+  bool mUpdating = false;
+  std::vector<Timer> mTimersToAdd;
+  std::vector<Update> mUpdatesToAdd;
+
+  std::mutex mFunctionsMutex;
+  std::vector<std::function<void()>> mFunctions;
+};
+
+}  // namespace eng

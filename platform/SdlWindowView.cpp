@@ -1,0 +1,144 @@
+#include "platform/SdlWindowView.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include "platform/Director.h"
+#include "platform/EventDispatcher.h"
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+
+namespace eng {
+
+SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log("cannot open a window: %s", SDL_GetError());
+    return nullptr;
+  }
+  // Touches arrive as touches; no mouse events made up from them.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    log("cannot open a window: %s", SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  bool vsync = renderer != nullptr;
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    log("cannot draw in the window: %s", SDL_GetError());
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0) vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  auto* v = new SdlWindowView();
+  v->mWindow = window;
+  v->mRenderer = renderer;
+  v->mVsync = vsync;
+  int pw = width, ph = height;
+  SDL_GetRendererOutputSize(renderer, &pw, &ph);
+  v->setFrameSize(float(pw), float(ph));
+  v->mLastTick = SDL_GetPerformanceCounter();
+  return v;
+}
+
+SdlWindowView::~SdlWindowView() {
+  if (mTexture) SDL_DestroyTexture(mTexture);
+  if (mRenderer) SDL_DestroyRenderer(mRenderer);
+  if (mWindow) SDL_DestroyWindow(mWindow);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindowView::present(const Renderer& renderer) {
+  const int w = renderer.width(), h = renderer.height();
+  if (!mTexture || w != mTextureW || h != mTextureH) {
+    if (mTexture) SDL_DestroyTexture(mTexture);
+    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);  // frames are opaque
+    mTextureW = w;
+    mTextureH = h;
+  }
+  cairo_surface_t* s = renderer.surface();
+  SDL_UpdateTexture(mTexture, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+  SDL_RenderClear(mRenderer);
+  SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+  SDL_RenderPresent(mRenderer);
+  if (mShakeFrames > 0) {
+    --mShakeFrames;
+    int dx = (mShakeFrames % 2 ? 6 : -6) * (mShakeFrames > 0);
+    SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
+  }
+}
+
+void SdlWindowView::shake() {
+  if (mShakeFrames == 0) SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
+  mShakeFrames = 12;
+}
+
+bool SdlWindowView::pollEvents() {
+  auto* dispatcher = Director::getInstance()->getEventDispatcher();
+  using Phase = EventDispatcher::TouchPhase;
+  // Pixel positions of the window's coordinates (they differ on high-density screens).
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(mWindow, &ww, &wh);
+  const float kx = mFrameSize.width / ww, ky = mFrameSize.height / wh;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        return false;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          int pw = 0, ph = 0;
+          SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
+          if (pw > 0 && ph > 0) setFrameSize(float(pw), float(ph));
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mMouseDown = true;
+        dispatcher->dispatchTouch(Phase::BEGAN, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) break;
+        dispatcher->dispatchTouch(Phase::MOVED, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mMouseDown) break;
+        mMouseDown = false;
+        dispatcher->dispatchTouch(Phase::ENDED, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Phase phase = e.type == SDL_FINGERDOWN ? Phase::BEGAN : e.type == SDL_FINGERUP ? Phase::ENDED : Phase::MOVED;
+        int id = int(e.tfinger.fingerId % 100000) + 1;
+        dispatcher->dispatchTouch(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width,
+                                                           e.tfinger.y * mFrameSize.height));
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+          dispatcher->dispatchKey(KeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void SdlWindowView::waitForNextFrame(double seconds) {
+  // With vsync the present already paces the loop; otherwise sleep off the rest of the frame.
+  if (mVsync) return;
+  const double freq = double(SDL_GetPerformanceFrequency());
+  double spent = (SDL_GetPerformanceCounter() - mLastTick) / freq;
+  if (spent < seconds) SDL_Delay(Uint32((seconds - spent) * 1000));
+  mLastTick = SDL_GetPerformanceCounter();
+}
+
+}  // namespace eng

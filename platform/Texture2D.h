@@ -1,0 +1,61 @@
+#pragma once
+// A decoded picture held as a cairo surface (premultiplied ARGB32, or RGB24 when opaque).
+// Pictures much larger than any use are kept downscaled; their content size stays the size
+// of the original picture, so layout never sees the difference.
+#include <string>
+
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace eng {
+
+class Texture2D : public Ref {
+ public:
+  // Null when the file is missing or cannot be decoded.
+  static Texture2D* createFromFile(const std::string& fullPath, int maxSide);
+  static Texture2D* createWithSurface(cairo_surface_t* surface, const Size& contentSize);  // takes the surface
+
+  cairo_surface_t* getSurface() const { return mSurface; }
+  // The picture's size in its own pixels (before any downscaling).
+  const Size& getContentSize() const { return mContentSize; }
+  int getPixelsWide() const { return mPixelsWide; }
+  int getPixelsHigh() const { return mPixelsHigh; }
+  // Stored pixels per picture pixel (1 unless downscaled).
+  float getStoredScale() const { return mStoredScale; }
+  const std::string& getPath() const { return mPath; }
+  bool hasAlpha() const { return mHasAlpha; }
+
+ private:
+  Texture2D() = default;
+  ~Texture2D() override;
+  cairo_surface_t* mSurface = nullptr;
+  Size mContentSize;
+  int mPixelsWide = 0, mPixelsHigh = 0;
+  float mStoredScale = 1;
+  bool mHasAlpha = true;
+  std::string mPath;
+};
+
+// Pictures decoded once, by full path.
+class TextureCache {
+ public:
+  static TextureCache* getInstance();
+  Texture2D* addImage(const std::string& path);  // null when it cannot be loaded
+  void removeAllTextures();
+  void removeTextureForKey(const std::string& path);
+  // Longest stored side; larger pictures are downscaled when decoded.
+  void setMaxTextureSide(int side) { mMaxSide = side; }
+  int getMaxTextureSide() const { return mMaxSide; }
+  std::size_t size() const;
+  unsigned long decodeCount() const { return mDecodes; }
+
+ private:
+  struct Impl;
+  Impl* impl();
+  int mMaxSide = 2048;
+  unsigned long mDecodes = 0;
+};
+
+}  // namespace eng

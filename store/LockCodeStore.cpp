@@ -1,0 +1,218 @@
+#include "store/LockCodeStore.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/UserDefault.h"
+
+namespace {
+
+constexpr int kIterations = 10000;
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kDigestBytes = 32;
+
+constexpr const char* kPinSaltKey = "KeyPinSalt";
+constexpr const char* kPinDigestKey = "KeyPinDigest";
+constexpr const char* kPatternSaltKey = "KeyPatternSalt";
+constexpr const char* kPatternDigestKey = "KeyPatternDigest";
+constexpr const char* kDataKey = "Data";
+// Clear keys of earlier versions: read as a fallback, overwritten on every save and clear.
+constexpr const char* kPinStem = "number_pin";
+constexpr const char* kPatternStem = "KeyPosLock";
+constexpr int kNoPinKey = -1;
+constexpr int kNoPatternEntry = 0;
+
+using Salt = std::array<unsigned char, kSaltBytes>;
+using Digest = std::array<unsigned char, kDigestBytes>;
+
+struct StoredDigest {
+  Salt salt;
+  Digest digest;
+};
+
+eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
+
+std::string numberedKey(const char* stem, int index) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%s%d", stem, index);
+  return key;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Accepts hex digits of either case; false unless the text is exactly out.size() bytes of hex.
+template <std::size_t N>
+bool decodeHex(const std::string& text, std::array<unsigned char, N>& out) {
+  if (text.size() != 2 * N) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    const int high = hexDigit(text[2 * i]);
+    const int low = hexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    out[i] = static_cast<unsigned char>(high * 16 + low);
+  }
+  return true;
+}
+
+template <std::size_t N>
+std::string encodeHex(const std::array<unsigned char, N>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * N);
+  for (unsigned char b : bytes) {
+    text.push_back(kDigits[b >> 4]);
+    text.push_back(kDigits[b & 0x0f]);
+  }
+  return text;
+}
+
+// A salt or digest that is missing, of the wrong length or not hex counts as no digest at all.
+std::optional<StoredDigest> readStoredDigest(const char* saltKey, const char* digestKey) {
+  StoredDigest stored;
+  if (!decodeHex(store()->getStringForKey(saltKey), stored.salt)) return std::nullopt;
+  if (!decodeHex(store()->getStringForKey(digestKey), stored.digest)) return std::nullopt;
+  return stored;
+}
+
+// The digest input: one character '0'..'9' per entry. False when an entry does not fit.
+template <std::size_t N>
+bool canonicalText(const std::array<int, N>& code, std::array<char, N>& text) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (code[i] < 0 || code[i] > 9) return false;
+    text[i] = static_cast<char>('0' + code[i]);
+  }
+  return true;
+}
+
+template <std::size_t N>
+bool computeDigest(const std::array<int, N>& code, const Salt& salt, Digest& digest) {
+  std::array<char, N> text;
+  bool ok = canonicalText(code, text) &&
+            PKCS5_PBKDF2_HMAC(text.data(), static_cast<int>(N), salt.data(),
+                              static_cast<int>(salt.size()), kIterations, EVP_sha256(),
+                              static_cast<int>(digest.size()), digest.data()) == 1;
+  OPENSSL_cleanse(text.data(), text.size());
+  return ok;
+}
+
+template <std::size_t N>
+bool matchesStoredDigest(const StoredDigest& stored, const std::array<int, N>& code) {
+  Digest digest;
+  const bool match = computeDigest(code, stored.salt, digest) &&
+                     CRYPTO_memcmp(digest.data(), stored.digest.data(), digest.size()) == 0;
+  OPENSSL_cleanse(digest.data(), digest.size());
+  return match;
+}
+
+// Writes a fresh salt and the digest of the code. Without a good random salt or a digest (an
+// entry outside 0..9 has none) nothing is written, so the code stored before stays as it was.
+template <std::size_t N>
+bool writeDigest(const char* saltKey, const char* digestKey, const std::array<int, N>& code,
+                 const char* what) {
+  Salt salt;
+  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
+    eng::log("LockCodeStore: no random salt available, the %s is not saved", what);
+    return false;
+  }
+  Digest digest;
+  if (!computeDigest(code, salt, digest)) {
+    eng::log("LockCodeStore: the %s has an entry outside 0..9 or cannot be digested; not saved",
+             what);
+    return false;
+  }
+  store()->setStringForKey(saltKey, encodeHex(salt));
+  store()->setStringForKey(digestKey, encodeHex(digest));
+  return true;
+}
+
+void writeEarlierPin(int value) {
+  for (int i = 0; i < 4; ++i) store()->setIntegerForKey(numberedKey(kPinStem, i).c_str(), value);
+}
+
+void writeEarlierPattern(int value) {
+  for (int i = 0; i < 9; ++i) {
+    store()->setIntegerForKey(numberedKey(kPatternStem, i).c_str(), value);
+  }
+}
+
+int readEarlierPin(int index) {
+  return store()->getIntegerForKey(numberedKey(kPinStem, index).c_str(), kNoPinKey);
+}
+
+int readEarlierPattern(int index) {
+  return store()->getIntegerForKey(numberedKey(kPatternStem, index).c_str(), kNoPatternEntry);
+}
+
+}  // namespace
+
+bool LockCodeStore::hasPin() {
+  if (readStoredDigest(kPinSaltKey, kPinDigestKey)) return true;
+  return readEarlierPin(0) != kNoPinKey;
+}
+
+void LockCodeStore::savePin(const PinKeys& keys) {
+  if (!writeDigest(kPinSaltKey, kPinDigestKey, keys, "passcode")) return;
+  writeEarlierPin(kNoPinKey);
+}
+
+bool LockCodeStore::checkPin(const PinKeys& keys) {
+  if (const auto stored = readStoredDigest(kPinSaltKey, kPinDigestKey)) {
+    return matchesStoredDigest(*stored, keys);
+  }
+  // Earlier form: a passcode with fewer than four stored key indices never matches.
+  for (int i = 0; i < 4; ++i) {
+    const int stored = readEarlierPin(i);
+    if (stored < 0 || stored > 9 || stored != keys[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
+
+void LockCodeStore::clearPin() {
+  store()->setStringForKey(kPinSaltKey, "");
+  store()->setStringForKey(kPinDigestKey, "");
+  writeEarlierPin(kNoPinKey);
+}
+
+bool LockCodeStore::hasPattern() {
+  if (readStoredDigest(kPatternSaltKey, kPatternDigestKey)) return true;
+  return readEarlierPattern(0) != kNoPatternEntry;
+}
+
+void LockCodeStore::savePattern(const PatternSequence& sequence) {
+  if (sequence[0] == 0) {
+    clearPattern();
+    store()->setBoolForKey(kDataKey, true);
+    return;
+  }
+  if (!writeDigest(kPatternSaltKey, kPatternDigestKey, sequence, "pattern")) return;
+  store()->setBoolForKey(kDataKey, true);
+  writeEarlierPattern(kNoPatternEntry);
+}
+
+bool LockCodeStore::checkPattern(const PatternSequence& sequence) {
+  if (const auto stored = readStoredDigest(kPatternSaltKey, kPatternDigestKey)) {
+    return matchesStoredDigest(*stored, sequence);
+  }
+  if (readEarlierPattern(0) == kNoPatternEntry) return false;
+  for (int i = 0; i < 9; ++i) {
+    if (readEarlierPattern(i) != sequence[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
+
+void LockCodeStore::clearPattern() {
+  store()->setStringForKey(kPatternSaltKey, "");
+  store()->setStringForKey(kPatternDigestKey, "");
+  writeEarlierPattern(kNoPatternEntry);
+  store()->setBoolForKey(kDataKey, false);
+}
