@@ -35,6 +35,7 @@ const char* DesktopProgram::usage() {
          "  --size WxH            window size in pixels\n"
          "  --headless            no window\n"
          "  --script FILE         replay input from FILE (see the README)\n"
+         "  --trace-input         log every touch and key the window receives\n"
          "  --help                this text\n"
          "\n"
          "exit status: 0 the program ended itself, 2 a script ran out while it ran, 1 an error\n";
@@ -125,6 +126,8 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
       }
       o.width = w;
       o.height = h;
+    } else if (a == "--trace-input") {
+      o.traceInput = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--script") {
@@ -230,6 +233,7 @@ int DesktopProgram::main(int argc, char** argv) {
       std::fprintf(stderr, "velmora: no window could be opened (is there a display?); try --headless\n");
       return 1;
     }
+    window->setTraceInput(o.traceInput);
     director->setOpenGLView(window);
   }
 

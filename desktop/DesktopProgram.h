@@ -16,6 +16,7 @@ class DesktopProgram {
     bool headless = false;
     std::string script;
     bool help = false;
+    bool traceInput = false;
   };
 
   // The whole program; returns the exit status (0 the program ended itself, 2 a script ran

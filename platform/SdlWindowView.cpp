@@ -84,10 +84,18 @@ bool SdlWindowView::pollEvents() {
   int ww = 1, wh = 1;
   SDL_GetWindowSize(mWindow, &ww, &wh);
   const float kx = mFrameSize.width / ww, ky = mFrameSize.height / wh;
+  auto touchTo = [&](Phase phase, int id, Vec2 point) {
+    if (mTraceInput) {
+      static const char* names[] = {"began", "moved", "ended", "cancelled"};
+      log("input: touch %s %d %.1f %.1f", names[int(phase)], id, point.x, point.y);
+    }
+    dispatcher->dispatchTouch(phase, id, point);
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
+        if (mTraceInput) log("input: window closed");
         return false;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -99,31 +107,33 @@ bool SdlWindowView::pollEvents() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         mMouseDown = true;
-        dispatcher->dispatchTouch(Phase::BEGAN, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        touchTo(Phase::BEGAN, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) break;
-        dispatcher->dispatchTouch(Phase::MOVED, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
+        touchTo(Phase::MOVED, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mMouseDown) break;
         mMouseDown = false;
-        dispatcher->dispatchTouch(Phase::ENDED, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        touchTo(Phase::ENDED, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         Phase phase = e.type == SDL_FINGERDOWN ? Phase::BEGAN : e.type == SDL_FINGERUP ? Phase::ENDED : Phase::MOVED;
         int id = int(e.tfinger.fingerId % 100000) + 1;
-        dispatcher->dispatchTouch(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width,
+        touchTo(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width,
                                                            e.tfinger.y * mFrameSize.height));
         break;
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+          if (mTraceInput) log("input: key back %s", e.type == SDL_KEYDOWN ? "pressed" : "released");
           dispatcher->dispatchKey(KeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
+        }
         break;
       default:
         break;

@@ -23,6 +23,8 @@ class SdlWindowView : public GLView {
   void waitForNextFrame(double seconds) override;
   // Shakes the window briefly (the desktop's stand-in for vibration).
   void shake();
+  // Logs every touch and key that the window delivers (the desktop's --trace-input).
+  void setTraceInput(bool trace) { mTraceInput = trace; }
 
  private:
   SdlWindowView() = default;
@@ -33,6 +35,7 @@ class SdlWindowView : public GLView {
   bool mVsync = false;
   bool mMouseDown = false;
   unsigned long long mLastTick = 0;
+  bool mTraceInput = false;
   int mShakeFrames = 0;
   int mWindowX = 0, mWindowY = 0;
 };

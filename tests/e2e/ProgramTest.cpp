@@ -1,0 +1,156 @@
+// The built program, run as a user or a script would run it.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/ProgramRunner.h"
+
+using testsupport::pngSize;
+using testsupport::readFile;
+using testsupport::runVelmora;
+using testsupport::writeFile;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-e2e-XXXXXX";
+    mDir = mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(mDir); }
+  std::string path(const std::string& name) const { return mDir + "/" + name; }
+  std::string mDir;
+};
+
+TEST_F(ProgramTest, LockModeWithTheLockOffEndsAtOnce) {
+  auto r = runVelmora({"lock", "--headless", "--data-dir", mDir});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Da nhay vao home screen"), std::string::npos);
+  EXPECT_EQ(r.out, "");  // no host call
+}
+
+TEST_F(ProgramTest, ScriptTakesAShotAndADumpAndRunsOutWhileRunning) {
+  writeFile(path("s.txt"),
+            "# a comment, then a blank line\n\n"
+            "wait 0.25\n"
+            "tap 360 600\n"
+            "drag 100 100 300 300 4\n"
+            "shot " + path("shot.png") + "\n"
+            "dump " + path("dump.json") + "\n");
+  auto r = runVelmora({"settings", "--headless", "--size", "360x600", "--data-dir", mDir, "--script", path("s.txt")});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(pngSize(path("shot.png")), std::make_pair(360, 600));
+  rapidjson::Document dump;
+  dump.Parse(readFile(path("dump.json")).c_str());
+  ASSERT_FALSE(dump.HasParseError());
+  ASSERT_TRUE(dump.IsObject());
+  EXPECT_STREQ(dump["kind"].GetString(), "Application");
+  for (const char* key : {"tag", "z", "x", "y", "width", "height", "anchorX", "anchorY", "scaleX", "scaleY",
+                          "rotation", "visible", "opacity", "children"})
+    EXPECT_TRUE(dump.HasMember(key)) << key;
+  EXPECT_DOUBLE_EQ(dump["width"].GetDouble(), 720);
+  EXPECT_DOUBLE_EQ(dump["height"].GetDouble(), 1200);
+}
+
+TEST_F(ProgramTest, QuitStopsTheScriptEarly) {
+  writeFile(path("s.txt"), "quit\nshot " + path("never.png") + "\n");
+  auto r = runVelmora({"settings", "--headless", "--data-dir", mDir, "--script", path("s.txt")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(path("never.png")));
+}
+
+TEST_F(ProgramTest, BadScriptLinesAndOptionsAreErrorsThatNameTheProblem) {
+  struct Case {
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"wait 1\nwait\n", "script line 2"},
+      {"tap 1\n", "script line 1"},
+      {"wait 1\n\n# c\nfly 1 2\n", "script line 4: unknown command 'fly'"},
+      {"key home\n", "script line 1"},
+      {"drag 1 2 3 4 0\n", "script line 1"},
+      {"wait -1\n", "script line 1"},
+      {"tap 1 2x\n", "script line 1"},
+  };
+  for (const auto& c : cases) {
+    writeFile(path("bad.txt"), c.script);
+    auto r = runVelmora({"settings", "--headless", "--data-dir", mDir, "--script", path("bad.txt")});
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave: " << r.err;
+  }
+  const std::vector<std::vector<std::string>> badOptions = {
+      {"settings", "--headless", "--now", "2026-02-30T10:00"},
+      {"settings", "--headless", "--size", "100"},
+      {"settings", "--headless", "--frobnicate"},
+      {"--headless"},
+      {"settings", "--script", path("missing.txt"), "--headless"},
+  };
+  for (const auto& args : badOptions) {
+    auto r = runVelmora(args);
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_NE(r.err.find("velmora:"), std::string::npos);
+  }
+  auto help = runVelmora({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+}
+
+TEST_F(ProgramTest, StoreSetAndDumpRoundTripSortedWithTypes) {
+  EXPECT_EQ(runVelmora({"store", "set", "--data-dir", mDir, "LockActive", "bool", "true"}).status, 0);
+  EXPECT_EQ(runVelmora({"store", "set", "--data-dir", mDir, "KeyStyleLock", "int", "1"}).status, 0);
+  EXPECT_EQ(runVelmora({"store", "set", "--data-dir", mDir, "KeyBackground", "string", "/tmp/a b.png"}).status, 0);
+  EXPECT_EQ(runVelmora({"store", "set", "--data-dir", mDir, "KeyStyleLock", "int", "x"}).status, 1);
+  EXPECT_EQ(runVelmora({"store", "set", "--data-dir", mDir, "K", "float", "1"}).status, 1);
+  auto r = runVelmora({"store", "dump", "--data-dir", mDir});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "KeyBackground string /tmp/a b.png\n"
+            "KeyStyleLock int 1\n"
+            "LockActive bool true\n");
+}
+
+// A real window under a virtual X server, driven with real input from xdotool.
+TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndEndsOnTermination) {
+  if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
+    GTEST_SKIP() << "Xvfb or xdotool missing";
+  const std::string display = ":" + std::to_string(90 + getpid() % 400);
+  pid_t xvfb = fork();
+  if (xvfb == 0) {
+    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  char dir[] = "/tmp/velmora-x-XXXXXX";
+  mkdtemp(dir);
+  std::string out = std::string(dir) + "/err.txt";
+  // The program runs in the background; xdotool finds its window and sends input.
+  std::string cmd = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
+                    " settings --trace-input --size 360x600 --data-dir " + dir + " 2>" + out +
+                    " & pid=$!; export DISPLAY=" + display +
+                    "; for i in $(seq 50); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
+                    " [ -n \"$w\" ] && break; sleep 0.1; done;"
+                    " xdotool mousemove --window $w 180 300 mousedown 1 mousemove --window $w 200 350 mouseup 1;"
+                    " xdotool key --window $w Escape; sleep 0.5; kill -TERM $pid; wait $pid";
+  int status = std::system(cmd.c_str());
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  std::string err = readFile(out);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  // 180,300 of a 360 x 600 window is the middle of the design area.
+  EXPECT_NE(err.find("input: touch began 0 360.0 600.0"), std::string::npos) << err;
+  EXPECT_NE(err.find("input: touch moved 0 400.0 500.0"), std::string::npos) << err;
+  EXPECT_NE(err.find("input: touch ended"), std::string::npos) << err;
+  EXPECT_NE(err.find("input: key back released"), std::string::npos) << err;
+  EXPECT_NE(err.find("input: window closed"), std::string::npos) << err;
+}
+
+}  // namespace

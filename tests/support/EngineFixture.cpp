@@ -1,0 +1,69 @@
+#include "tests/support/EngineFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/UserDefault.h"
+#include "platform/WallClock.h"
+
+namespace testsupport {
+
+std::string EngineFixture::sourceDir() {
+  std::string data = VELMORA_TEST_DATA;  // <source>/tests/data
+  return std::filesystem::path(data).parent_path().parent_path().string();
+}
+
+std::string EngineFixture::resourceRoot() { return sourceDir() + "/resources/"; }
+
+void EngineFixture::SetUp() {
+  char pattern[] = "/tmp/velmora-test-XXXXXX";
+  char* dir = mkdtemp(pattern);
+  ASSERT_NE(dir, nullptr);
+  mTempDir = dir;
+  eng::Director::reset();
+  eng::UserDefault::destroyInstance();
+  auto* files = eng::FileUtils::getInstance();
+  files->setResourceRoot(resourceRoot());
+  files->setWritablePath(mTempDir);
+  eng::WallClock::unfix();
+  auto* view = eng::HeadlessView::create(720, 1200);
+  view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
+  director()->setOpenGLView(view);
+  director()->runWithScene(eng::Scene::create());
+}
+
+void EngineFixture::TearDown() {
+  eng::Director::reset();
+  eng::UserDefault::destroyInstance();
+  std::error_code ec;
+  std::filesystem::remove_all(mTempDir, ec);
+}
+
+void EngineFixture::runScene(eng::Scene* scene) { director()->runWithScene(scene); }
+
+void EngineFixture::frame(float dt) { director()->mainLoopStep(dt, false); }
+
+void EngineFixture::step(float seconds, float dt) {
+  int frames = std::max(1, int(seconds / dt + 0.5f));
+  for (int i = 0; i < frames; ++i) frame(dt);
+}
+
+void EngineFixture::touch(eng::EventDispatcher::TouchPhase phase, float x, float y, int id) {
+  director()->getEventDispatcher()->dispatchTouch(phase, id, eng::Vec2(x, y));
+}
+
+void EngineFixture::tap(float x, float y) {
+  touch(eng::EventDispatcher::TouchPhase::BEGAN, x, y);
+  frame();
+  touch(eng::EventDispatcher::TouchPhase::ENDED, x, y);
+  frame();
+}
+
+void EngineFixture::key(eng::KeyCode code) {
+  director()->getEventDispatcher()->dispatchKey(code, true);
+  director()->getEventDispatcher()->dispatchKey(code, false);
+}
+
+}  // namespace testsupport
