@@ -1,0 +1,66 @@
+#include "util/Util.h"
+
+#include "platform/ClippingNode.h"
+#include "platform/Director.h"
+#include "platform/DrawNode.h"
+#include "platform/GLView.h"
+#include "platform/Sprite.h"
+
+float Util::coverScale(float w, float h, float boxW, float boxH) {
+  // A node without a size has nothing to cover with: its scale is left alone rather than
+  // made infinite.
+  if (!(w > 0) || !(h > 0)) return 0;
+  float kx = boxW / w, ky = boxH / h;
+  return kx >= ky ? kx : ky;
+}
+
+void Util::reScaleBackgroung(eng::Node* node) {
+  if (!node) return;
+  const eng::Size& size = node->getContentSize();
+  float s = coverScale(size.width, size.height, kDesignWidth, kDesignHeight);
+  if (s > 0) node->setScale(s);
+}
+
+void Util::reScaleItemLock(eng::Node* node) {
+  if (!node) return;
+  const eng::Size& size = node->getContentSize();
+  float s = coverScale(size.width, size.height, kItemLockSize, kItemLockSize);
+  if (s > 0) node->setScale(s);
+}
+
+void Util::reScaleSprite(eng::Node* node) {
+  if (!node) return;
+  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  if (!view) return;
+  float sx = view->getScaleX(), sy = view->getScaleY();
+  if (!(sx > 0) || !(sy > 0)) return;
+  if (sx <= sy) {
+    node->setScaleY(node->getScaleY() * sx / sy);
+  } else {
+    node->setScaleX(node->getScaleX() * sy / sx);
+  }
+}
+
+eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
+  if (!sprite) return nullptr;
+  const float d = r + r;
+  const eng::Size& size = sprite->getContentSize();
+  float s = coverScale(size.width, size.height, d, d);
+  if (s > 0) sprite->setScale(s);
+  sprite->setPosition(r, r);
+
+  auto* mask = eng::DrawNode::create();
+  mask->drawSolidCircle(eng::Vec2(r, r), r, 360, kDiscSegments, 1, 1, eng::Color4F(0, 0, 0, 0));
+
+  auto* clip = eng::ClippingNode::create(mask);
+  clip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+  clip->setContentSize(eng::Size(d, d));
+  clip->setInverted(false);
+  clip->addChild(sprite, 0);
+  return clip;
+}
+
+eng::ClippingNode* Util::createCircleImage(const std::string& path, float r) {
+  eng::Sprite* sprite = eng::Sprite::create(path);
+  return sprite ? createCircleImage(sprite, r) : nullptr;
+}

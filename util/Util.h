@@ -1,0 +1,34 @@
+#pragma once
+// Fitting pictures to the design area and to the lock-item square, taking back the view's
+// uneven stretch on a single node, and cutting pictures into discs.
+#include <string>
+
+namespace eng {
+class ClippingNode;
+class Node;
+class Sprite;
+}  // namespace eng
+
+class Util {
+ public:
+  static constexpr float kDesignWidth = 720;
+  static constexpr float kDesignHeight = 1200;
+  static constexpr float kItemLockSize = 170;
+  static constexpr unsigned kDiscSegments = 5000;
+
+  // Uniform scale so that the node covers the 720 x 1200 design area (it overflows one axis).
+  static void reScaleBackgroung(eng::Node* node);
+  // Uniform scale so that the node covers the 170 x 170 lock-item square.
+  static void reScaleItemLock(eng::Node* node);
+  // Shrinks back the axis the view stretches more, so the node keeps its own proportions on
+  // screen. Works on the current scale: apply it after the last uniform scale.
+  static void reScaleSprite(eng::Node* node);
+  // A new clipping node showing the sprite cut to a disc of radius r (centred on its position).
+  static eng::ClippingNode* createCircleImage(eng::Sprite* sprite, float r);
+  // The same from a picture file; null when the picture cannot be loaded.
+  static eng::ClippingNode* createCircleImage(const std::string& path, float r);
+
+ private:
+  // Scale that makes a w x h box cover a boxW x boxH box; 0 when the node has no size.
+  static float coverScale(float w, float h, float boxW, float boxH);
+};
