@@ -111,17 +111,22 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   cairo_save(cr);
   renderer.setTransform(AffineTransform::identity());
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);  // glowing dots add up
-  cairo_surface_t* dot = dotSurface();
+  // One mask pattern, moved and scaled per particle; bilinear filtering keeps it cheap.
+  cairo_pattern_t* dot = cairo_pattern_create_for_surface(dotSurface());
+  cairo_pattern_set_filter(dot, CAIRO_FILTER_BILINEAR);
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
     float a = std::clamp(p.color.a, 0.f, 1.f) * alpha;
-    cairo_save(cr);
-    cairo_translate(cr, p.pos.x - p.size / 2, p.pos.y - p.size / 2);
-    cairo_scale(cr, p.size / 64, p.size / 64);
+    if (a <= 0.004f) continue;
+    // Pattern space: the 64 px dot; user space: design points.
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 64 / p.size, 64 / p.size);
+    cairo_matrix_translate(&m, -(p.pos.x - p.size / 2), -(p.pos.y - p.size / 2));
+    cairo_pattern_set_matrix(dot, &m);
     cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
-    cairo_mask_surface(cr, dot, 0, 0);
-    cairo_restore(cr);
+    cairo_mask(cr, dot);
   }
+  cairo_pattern_destroy(dot);
   cairo_restore(cr);
 }
 
