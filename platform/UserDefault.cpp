@@ -161,7 +161,7 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason)
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     db = nullptr;
     // A file that is there but cannot be opened is unreadable; no file means the folder failed.
     return pathExists(path) ? OpenResult::Broken : OpenResult::Unusable;
@@ -169,43 +169,38 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason)
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
+  auto broken = [&]() {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return OpenResult::Broken;
+  };
   auto fail = [&](int code) {
     reason = sqlite3_errmsg(db);
-    if (isBrokenCode(code)) {
-      sqlite3_close(db);
-      db = nullptr;
-      return OpenResult::Broken;
-    }
+    if (isBrokenCode(code)) return broken();
     // Busy or read-only: the file is fine, it just cannot be checked or written right now.
     log("UserDefault: %s: %s", path.c_str(), reason.c_str());
     return OpenResult::Ok;
   };
 
+  int checkRc;
+  std::string verdict;
   {
     Statement check(db, "PRAGMA quick_check");
-    if (!check.ok()) return fail(check.rc());
-    int step = check.step();
-    if (step == SQLITE_ROW) {
-      std::string verdict = columnText(check.get(), 0);
-      if (verdict != "ok") {
-        reason = "integrity check: " + verdict;
-        sqlite3_close(db);
-        db = nullptr;
-        return OpenResult::Broken;
-      }
-    } else if (step != SQLITE_DONE) {
-      return fail(step);
-    }
+    checkRc = check.ok() ? check.step() : check.rc();
+    if (checkRc == SQLITE_ROW) verdict = columnText(check.get(), 0);
   }
+  if (checkRc == SQLITE_ROW && verdict != "ok") {
+    reason = "integrity check: " + verdict;
+    return broken();
+  }
+  if (checkRc != SQLITE_ROW && checkRc != SQLITE_DONE) return fail(checkRc);
   int rcCreate = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
   if (rcCreate != SQLITE_OK) return fail(rcCreate);
   // A database of some other program that happens to have this name.
-  Statement shape(db, "SELECT key, type, value FROM kv LIMIT 0");
-  if (!shape.ok()) {
+  bool ours = Statement(db, "SELECT key, type, value FROM kv LIMIT 0").ok();
+  if (!ours) {
     reason = std::string("not a settings store: ") + sqlite3_errmsg(db);
-    sqlite3_close(db);
-    db = nullptr;
-    return OpenResult::Broken;
+    return broken();
   }
   return OpenResult::Ok;
 }
@@ -259,7 +254,7 @@ UserDefault::UserDefault() {
       reason.c_str());
 }
 
-UserDefault::~UserDefault() { sqlite3_close(mDb); }
+UserDefault::~UserDefault() { sqlite3_close_v2(mDb); }
 
 bool UserDefault::lookup(const char* key, Type type, std::string& value) {
   if (!key) return false;

@@ -95,6 +95,7 @@ TEST_F(AudioEngineTest, TheDummyDevicePlaysSoundsFoundThroughTheResourceRoot) {
   audio->resumeAll();
   EXPECT_TRUE(audio->playEffect("click.wav"));
   EXPECT_EQ(audio->playRequests(), 3);
+  EXPECT_TRUE(mLog.empty()) << "device and mp3 decoder came up without complaint";
 }
 
 TEST_F(AudioEngineTest, AMissingOrUndecodableSoundIsNotPlayedAndLoggedOnce) {

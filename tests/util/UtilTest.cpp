@@ -1,0 +1,137 @@
+#include "util/Util.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/ClippingNode.h"
+#include "platform/DrawNode.h"
+#include "platform/GLView.h"
+#include "platform/Renderer.h"
+#include "platform/Sprite.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+class UtilTest : public testsupport::EngineFixture {
+ protected:
+  eng::Node* nodeOfSize(float w, float h) {
+    auto* n = eng::Node::create();
+    n->setContentSize(eng::Size(w, h));
+    return n;
+  }
+};
+
+TEST_F(UtilTest, CoverScalesTakeTheLargerFactor) {
+  struct Case {
+    float w, h;
+    bool itemLock;
+    float scale;
+  } cases[] = {
+      {540, 960, false, 1.3333333f},  // 720 x 1280, overflows 80 points vertically
+      {1080, 1920, false, 0.6666667f},
+      {720, 1200, false, 1},
+      {2000, 1000, false, 1.2f},
+      {340, 170, true, 1.0f},  // shows as 340 x 170
+      {170, 340, true, 1.0f},
+      {85, 85, true, 2.0f},
+  };
+  for (const auto& c : cases) {
+    auto* n = nodeOfSize(c.w, c.h);
+    n->setScale(7);  // replaced, not multiplied
+    c.itemLock ? Util::reScaleItemLock(n) : Util::reScaleBackgroung(n);
+    EXPECT_NEAR(n->getScaleX(), c.scale, 1e-5) << c.w << "x" << c.h;
+    EXPECT_EQ(n->getScaleX(), n->getScaleY());
+  }
+}
+
+TEST_F(UtilTest, ANodeWithoutSizeKeepsAFiniteScale) {
+  for (auto size : {eng::Size(0, 0), eng::Size(0, 50), eng::Size(50, 0)}) {
+    auto* n = nodeOfSize(size.width, size.height);
+    n->setScale(0.5f);
+    Util::reScaleBackgroung(n);
+    Util::reScaleItemLock(n);
+    EXPECT_EQ(n->getScaleX(), 0.5f);
+    EXPECT_EQ(n->getScaleY(), 0.5f);
+  }
+}
+
+TEST_F(UtilTest, ReScaleSpriteShrinksTheMoreStretchedAxis) {
+  struct Case {
+    float frameW, frameH, expectX, expectY;
+  } cases[] = {
+      {540, 960, 2, 2 * 0.9375f},  // sx 0.75 <= sy 0.8: vertical times 0.75 / 0.8
+      {720, 1200, 2, 2},
+      {1440, 1200, 2 * 0.5f, 2},   // sx 2 > sy 1: horizontal times 1 / 2
+  };
+  for (const auto& c : cases) {
+    director()->getOpenGLView()->setFrameSize(c.frameW, c.frameH);
+    auto* n = nodeOfSize(10, 10);
+    n->setScale(2);
+    Util::reScaleSprite(n);
+    EXPECT_NEAR(n->getScaleX(), c.expectX, 1e-5);
+    EXPECT_NEAR(n->getScaleY(), c.expectY, 1e-5);
+  }
+  // A second call shrinks the same axis again.
+  director()->getOpenGLView()->setFrameSize(540, 960);
+  auto* n = nodeOfSize(10, 10);
+  Util::reScaleSprite(n);
+  Util::reScaleSprite(n);
+  EXPECT_NEAR(n->getScaleY(), 0.9375f * 0.9375f, 1e-5);
+}
+
+TEST_F(UtilTest, CircleImageCoversTheDiscAndCentresThePicture) {
+  const std::string data = VELMORA_TEST_DATA;
+  auto* clip = Util::createCircleImage(data + "/ref_photo.jpg", 100);  // 400 x 200
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(clip->getContentSize(), eng::Size(200, 200));
+  EXPECT_FALSE(clip->isInverted());
+  EXPECT_EQ(clip->getParent(), nullptr);
+  ASSERT_EQ(clip->getChildrenCount(), 1u);
+  auto* sprite = dynamic_cast<eng::Sprite*>(clip->getChildren()[0]);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_NEAR(sprite->getScaleX(), 1.0f, 1e-6);  // max(200 / 400, 200 / 200)
+  EXPECT_EQ(sprite->getPosition(), eng::Vec2(100, 100));
+  auto* mask = dynamic_cast<eng::DrawNode*>(clip->getStencil());
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->shapeCount(), 1u);
+
+  // The edge cases of a wide picture and a square one.
+  auto* wide = eng::Sprite::create(data + "/ref_photo.jpg");
+  wide->setContentSize(eng::Size(1000, 500));
+  Util::createCircleImage(wide, 100);
+  EXPECT_NEAR(wide->getScaleX(), 0.4f, 1e-6);
+  auto* square = eng::Sprite::create(data + "/ref_photo.jpg");
+  square->setContentSize(eng::Size(100, 100));
+  Util::createCircleImage(square, 100);
+  EXPECT_NEAR(square->getScaleX(), 2.0f, 1e-6);
+}
+
+TEST_F(UtilTest, CircleImageOfAMissingPictureIsNull) {
+  EXPECT_EQ(Util::createCircleImage(tempDir() + "/deleted.jpg", 80), nullptr);
+  EXPECT_EQ(Util::createCircleImage(static_cast<eng::Sprite*>(nullptr), 80), nullptr);
+}
+
+TEST_F(UtilTest, TheDiscCutsThePictureWhenDrawn) {
+  auto* clip = Util::createCircleImage(std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg", 100);
+  clip->setPosition(360, 600);
+  scene()->addChild(clip);
+  director()->renderFrame();
+  auto* surface = director()->getRenderer()->surface();
+  auto pixel = [&](int x, int y) {
+    const unsigned char* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  // Inside the disc, away from the centre: the photo's red quarter. The square's corner,
+  // outside the disc: the black of the cleared frame.
+  auto inside = pixel(360 - 50, 600 - 50);
+  EXPECT_GT(inside[0], 150);
+  auto corner = pixel(360 - 95, 600 - 95);
+  EXPECT_LT(corner[0] + corner[1] + corner[2], 30);
+}
+
+}  // namespace
