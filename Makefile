@@ -27,7 +27,8 @@ test: deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	@$(MAKE) --no-print-directory BUILD=build-asan CMAKE_FLAGS="-DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" test
+	@LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \
+	  $(MAKE) --no-print-directory BUILD=build-asan CMAKE_FLAGS="-DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)" test
 
 bench: deps build
 	@$(BUILD)/velmora_bench

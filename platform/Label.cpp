@@ -82,13 +82,14 @@ void Label::layout() {
                                       : mHAlign == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
                                                                           : PANGO_ALIGN_LEFT);
   pango_layout_set_spacing(mLayout, 0);
-  if (mLineHeight > 0) {
-    // Spacing between lines so that baselines are mLineHeight apart.
+  {
     PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
-    PangoRectangle logical;
-    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    PangoRectangle line;
+    pango_layout_iter_get_line_extents(iter, nullptr, &line);
     pango_layout_iter_free(iter);
-    pango_layout_set_spacing(mLayout, int(mLineHeight * PANGO_SCALE) - logical.height);
+    mFontLineHeight = line.height / float(PANGO_SCALE);
+    // Spacing between lines so that baselines are mLineHeight apart (negative packs them).
+    if (mLineHeight > 0) pango_layout_set_spacing(mLayout, int(mLineHeight * PANGO_SCALE) - line.height);
   }
   PangoRectangle ink, logical;
   pango_layout_get_extents(mLayout, &ink, &logical);

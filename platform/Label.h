@@ -40,6 +40,8 @@ class Label : public Node {
   // Distance between baselines, in points; 0 for the font's own.
   void setLineHeight(float height);
   float getLineHeight() const { return mLineHeight; }
+  // The height of one line of this font and size, as the font itself spaces lines.
+  float getFontLineHeight() const { return mFontLineHeight; }
   int getLineCount();
   // True when every character of the text has a glyph in the font.
   bool hasAllGlyphs();
@@ -65,6 +67,7 @@ class Label : public Node {
   Color4B mTextColor{255, 255, 255, 255};
   PangoLayout* mLayout = nullptr;
   float mTextHeight = 0;
+  float mFontLineHeight = 0;
   bool mDirty = true;
   unsigned long mShapes = 0;
 };

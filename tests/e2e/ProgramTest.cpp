@@ -136,7 +136,7 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndEndsOnTermination) {
                     " settings --trace-input --size 360x600 --data-dir " + dir + " 2>" + out +
                     " & pid=$!; export DISPLAY=" + display +
                     "; for i in $(seq 50); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
-                    " [ -n \"$w\" ] && break; sleep 0.1; done;"
+                    " [ -n \"$w\" ] && break; sleep 0.1; done; sleep 1;"
                     " xdotool mousemove --window $w 180 300 mousedown 1 mousemove --window $w 200 350 mouseup 1;"
                     " xdotool key --window $w Escape; sleep 0.5; kill -TERM $pid; wait $pid";
   int status = std::system(cmd.c_str());

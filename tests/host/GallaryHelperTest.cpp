@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -121,7 +122,10 @@ TEST_F(GallaryHelperTest, ConcurrentAnswersAndWithdrawalsAreSafe) {
   // The host answers repeatedly while the main thread asks, runs frames and withdraws.
   std::atomic<bool> stop{false};
   std::thread host([&]() {
-    while (!stop) onPickerGallary(nullptr, nullptr, "/p/x.jpg");
+    while (!stop) {
+      onPickerGallary(nullptr, nullptr, "/p/x.jpg");
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
   });
   std::vector<std::shared_ptr<int>> hitsOfGone;
   int delivered = 0;

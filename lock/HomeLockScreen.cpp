@@ -1,0 +1,283 @@
+#include "lock/HomeLockScreen.h"
+
+#include <cstdio>
+
+#include "lock/NodeLock.h"
+#include "platform/Device.h"
+#include "platform/Director.h"
+#include "platform/Label.h"
+#include "platform/Scale9Sprite.h"
+#include "platform/Sprite.h"
+#include "platform/UserDefault.h"
+#include "platform/WallClock.h"
+#include "store/LockCodeStore.h"
+#include "store/Res.h"
+#include "util/Util.h"
+
+namespace {
+const char* kRegular = "fonts/UTM Duepuntozero_1.ttf";
+const char* kBold = "fonts/UTM DuepuntozeroBold_1.ttf";
+constexpr int kBubbleCell = 192;
+}  // namespace
+
+HomeLockScreen* HomeLockScreen::instance = nullptr;
+
+HomeLockScreen::HomeLockScreen() : mRandom(std::random_device{}()) {}
+
+HomeLockScreen::~HomeLockScreen() {
+  for (auto* f : mBubbleFrames) f->release();
+  if (instance == this) instance = nullptr;
+}
+
+HomeLockScreen* HomeLockScreen::create() {
+  auto* screen = new HomeLockScreen();
+  screen->autorelease();
+  instance = screen;
+  return screen;
+}
+
+// ---- layout
+
+BaseLayer* HomeLockScreen::onCreateLayer() {
+  BaseLayer* layer = BaseScreen::onCreateLayer();
+  mLanguage = LunarCalendar::languageOf(eng::Device::getLanguageCode());
+
+  auto* store = eng::UserDefault::getInstance();
+  const std::string bgPath = store->getStringForKey("KeyBackground");
+  eng::Sprite* bg = bgPath.empty() ? nullptr : eng::Sprite::create(bgPath);
+  if (!bg) bg = eng::Sprite::create(Res::getImg(49));
+  if (bg) {
+    bg->setName("background");
+    bg->setPosition(360, 600);
+    Util::reScaleBackgroung(bg);
+    layer->addChild(bg, 0);
+  }
+
+  mListItem.clear();
+  for (auto* f : mBubbleFrames) f->release();
+  mBubbleFrames.clear();
+  for (int k = 0; k < 10; ++k) {
+    auto* frame = eng::SpriteFrame::create(
+        Res::getImg(5), eng::Rect(kBubbleCell * (k % 5), kBubbleCell * (k / 5), kBubbleCell, kBubbleCell));
+    if (!frame) continue;
+    frame->retain();
+    mBubbleFrames.push_back(frame);
+  }
+
+  const int pack = getPackDefault();
+  mGrid.clearNodes();
+  for (int i = 0; i < PatternGrid::kNodes; ++i) {
+    const eng::Vec2 centre = PatternGrid::nodeCentre(i);
+    NodeLock* node = createNode(i, pack);
+    if (node) {
+      node->setPosition(centre);
+      node->setScale(0.8f);
+      layer->addChild(node, 2);
+    }
+    mGrid.setNode(i, node);
+    if (eng::Scale9Sprite* line = PatternGrid::createLine(i)) {
+      layer->addChild(line, 0);
+      mGrid.setLine(i, line);
+    }
+    auto* bubble = eng::Sprite::create(Res::getImg(6));
+    if (bubble) {
+      bubble->setPosition(centre);
+      bubble->setScale(0.6f);
+      Util::reScaleSprite(bubble);
+      bubble->setVisible(true);
+      layer->addChild(bubble, 3);
+    }
+    mBubbles[i] = bubble;
+  }
+
+  getTime();
+  initMonth();
+  mLbTime = eng::Label::createWithTTF(LunarCalendar::timeText(mTime.tm_hour, mTime.tm_min), kRegular, 150);
+  mLbTime->setName("time");
+  mLbTime->setAnchorPoint(eng::Vec2(0, 0.5f));
+  mLbTime->setPosition(360 - mLbTime->getContentSize().width / 2, 1100);
+  Util::reScaleSprite(mLbTime);
+  layer->addChild(mLbTime, 0);
+  const float belowTime = mLbTime->getPositionY() - mLbTime->getContentSize().height / 2;
+
+  mLbDate = eng::Label::createWithTTF(
+      LunarCalendar::dateText(mTime.tm_mday, mMonthNames, mTime.tm_mon, mTime.tm_year + 1900), kBold, 48);
+  mLbDate->setName("date");
+  mLbDate->setPosition(360, belowTime);
+  Util::reScaleSprite(mLbDate);
+  layer->addChild(mLbDate, 0);
+
+  mLbWrong = eng::Label::createWithTTF(Res::getString(15), kRegular, 48);
+  mLbWrong->setName("wrong");
+  mLbWrong->setPosition(360, 220);
+  mLbWrong->setTextColor(eng::Color4B(255, 0, 0, 255));
+  Util::reScaleSprite(mLbWrong);
+  mLbWrong->setVisible(false);
+  layer->addChild(mLbWrong, 0);
+
+  mLbLunar = eng::Label::createWithTTF("", kBold, 40);
+  mLbLunar->setName("lunar");
+  mLbLunar->setPosition(360, belowTime - 50);
+  mLbLunar->setTextColor(eng::Color4B(167, 11, 11, 255));
+  Util::reScaleSprite(mLbLunar);
+  layer->addChild(mLbLunar, 0);
+
+  mLbTet = eng::Label::createWithTTF("", kBold, 60, eng::Size(0, 0), eng::TextHAlignment::CENTER);
+  mLbTet->setName("tet");
+  mLbTet->setPosition(360, 135);
+  mLbTet->setTextColor(eng::Color4B(255, 255, 255, 255));
+  mLbTet->setLineHeight(0.75f * mLbTet->getFontLineHeight());
+  Util::reScaleSprite(mLbTet);
+  layer->addChild(mLbTet, 0);
+
+  // The message blinks whenever it is visible.
+  mLbWrong->runAction(eng::RepeatForever::create(eng::Sequence::create(
+      eng::FadeOut::create(1), eng::FadeIn::create(1), eng::DelayTime::create(0.3f))));
+  loadDataForPass();
+  if (!mHasPattern) {
+    mLbWrong->setString(Res::getString(16));
+    mLbWrong->setVisible(true);
+  }
+  return layer;
+}
+
+NodeLock* HomeLockScreen::createNode(int i, int pack) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%s%d", "KeyItemLock", i);
+  const std::string value = eng::UserDefault::getInstance()->getStringForKey(key);
+  if (!value.empty()) {
+    if (NodeLock* node = NodeLock::create(value, findMyImage(value))) {
+      mListItem.push_back(value);
+      return node;
+    }
+  }
+  // An unchosen node (or one whose photo is gone) repeats an item chosen before it, or shows
+  // a seasonal picture when there is none.
+  std::string path;
+  if (!mListItem.empty()) {
+    path = mListItem[mRandom() % mListItem.size()];
+  } else {
+    path = getImgDefault(pack);
+  }
+  return NodeLock::create(path, findMyImage(path));
+}
+
+// ---- life cycle
+
+void HomeLockScreen::onUpdate(float) {
+  LunarCalendar::refresh(eng::WallClock::localNow(), mLanguage, mMonthNames, {mLbTime, mLbDate, mLbLunar, mLbTet});
+}
+
+void HomeLockScreen::enableControl() {
+  BaseScreen::enableControl();
+  if (mLayer) mLayer->enableControl();
+}
+
+void HomeLockScreen::disableControl() {
+  BaseScreen::disableControl();
+  if (mLayer) mLayer->disableControl();
+}
+
+void HomeLockScreen::onLayerCreated() {
+  loadDataForPass();
+  enableControl();
+}
+
+void HomeLockScreen::onDestroyLayer() {
+  BaseScreen::onDestroyLayer();
+  if (mLbWrong) mLbWrong->stopAllActions();
+  // The layer and everything on it go now.
+  mLbTime = mLbDate = mLbLunar = mLbTet = mLbWrong = nullptr;
+  mBubbles.fill(nullptr);
+  mGrid.clearNodes();
+}
+
+void HomeLockScreen::onDestroy() {
+  BaseScreen::onDestroy();
+  if (instance == this) instance = nullptr;
+  mGrid.clearDraw();
+  mListItem.clear();
+}
+
+void HomeLockScreen::getTime() { mTime = eng::WallClock::localNow(); }
+
+void HomeLockScreen::loadDataForPass() { mHasPattern = LockCodeStore::hasPattern(); }
+
+int HomeLockScreen::findMyImage(const std::string& path) {
+  return path.find(kPhotoMarker) != std::string::npos ? NodeLock::kKindPhoto : NodeLock::kKindPicture;
+}
+
+int HomeLockScreen::getPackDefault() const {
+  std::tm now = eng::WallClock::localNow();
+  const int month = now.tm_mon + 1, day = now.tm_mday;
+  if (month == 12 && day <= 27) return 0;
+  if ((month == 12 && day >= 28) || month == 1 || month == 2) return 1;
+  return 2;
+}
+
+std::string HomeLockScreen::getImgDefault(int pack) {
+  if (pack == 0) return Res::getImgNoel(int(mRandom() % 40) + 2);
+  if (pack == 1) return Res::getImgLunar(int(mRandom() % 12));
+  return Res::getImg(25);
+}
+
+// ---- input
+
+bool HomeLockScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
+  if (mLbWrong) mLbWrong->setVisible(false);
+  BaseScreen::onTouchBegan(touch, event);
+  mIsDrawing = true;  // a drawing may start outside the grid and pick up its first node later
+  int hit = mGrid.begin(touch->getLocation());
+  if (hit >= 0) {
+    if (mBubbles[hit]) mBubbles[hit]->setVisible(false);
+    createEffectBub(hit);
+  }
+  return true;
+}
+
+void HomeLockScreen::onTouchMoved(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchMoved(touch, event);
+  if (!mIsDrawing) return;
+  int joined = mGrid.move(touch->getLocation());
+  if (joined >= 0) {
+    if (mBubbles[joined]) mBubbles[joined]->setVisible(false);
+    createEffectBub(joined);
+  }
+}
+
+void HomeLockScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchEnded(touch, event);
+  if (mIsDrawing) {
+    mGrid.hideLines();
+    for (auto* bubble : mBubbles)
+      if (bubble) bubble->setVisible(true);
+  }
+  if (!mHasPattern) {
+    unlock();
+    return;
+  }
+  if (LockCodeStore::checkPattern(mGrid.sequence())) {
+    unlock();
+  } else if (mLbWrong) {
+    mLbWrong->setString(Res::getString(15));
+    mLbWrong->setVisible(true);
+  }
+}
+
+void HomeLockScreen::onKeyReleased(eng::KeyCode keyCode, eng::Event*) {
+  if (keyCode == eng::KeyCode::KEY_BACK && !mHasPattern) unlock();
+}
+
+// ---- effects and unlocking
+
+void HomeLockScreen::createEffectBub(int index) {
+  if (!mLayer || index < 0 || index >= PatternGrid::kNodes) return;
+  auto* burst = eng::Sprite::create(Res::getImg(5), eng::Rect(0, 0, kBubbleCell, kBubbleCell));
+  if (!burst) return;
+  burst->setPosition(PatternGrid::nodeCentre(index));
+  mLayer->addChild(burst, 4);
+  // Plays once and stays on its last frame until the layer goes.
+  burst->runAction(eng::Animate::create(eng::Animation::createWithSpriteFrames(mBubbleFrames, kBurstFrameTime)));
+}
+
+void HomeLockScreen::unlock() { eng::Director::getInstance()->end(); }

@@ -1,0 +1,44 @@
+#include "lock/NodeLock.h"
+
+#include "platform/ClippingNode.h"
+#include "platform/Sprite.h"
+#include "store/Res.h"
+#include "util/Util.h"
+
+NodeLock* NodeLock::create(const std::string& path, int kind) {
+  auto* node = new NodeLock();
+  node->mPath = path;
+  node->mKind = kind;
+  if (!node->init()) {
+    delete node;
+    return nullptr;
+  }
+  node->autorelease();
+  return node;
+}
+
+bool NodeLock::init() {
+  if (mKind == kKindPhoto) {
+    // A photo: a disc under a frame; without the photo there is no node.
+    auto* frame = eng::Sprite::create(Res::getImg(4));
+    float r = frame ? frame->getContentSize().width / 2 - 4 : 0;
+    eng::ClippingNode* disc = r > 0 ? Util::createCircleImage(mPath, r) : nullptr;
+    if (!disc) return false;
+    frame->setScale(0.7f);
+    Util::reScaleSprite(frame);
+    frame->setPosition(0, 0);
+    addChild(frame, 3);
+    disc->setPosition(0, 0);
+    disc->setScale(0.7f);
+    Util::reScaleSprite(disc);
+    addChild(disc, 1);
+    return true;
+  }
+  if (auto* picture = eng::Sprite::create(mPath)) {
+    picture->setPosition(0, 0);
+    Util::reScaleItemLock(picture);
+    Util::reScaleSprite(picture);
+    addChild(picture, 0);
+  }
+  return true;
+}

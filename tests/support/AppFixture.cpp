@@ -1,0 +1,77 @@
+#include "tests/support/AppFixture.h"
+
+#include "platform/Device.h"
+#include "platform/HostCalls.h"
+#include "platform/WallClock.h"
+#include "store/Res.h"
+
+namespace testsupport {
+
+void AppFixture::SetUp() {
+  EngineFixture::SetUp();
+  app::Application::resetInstanceForTests();
+  runScene(app::Application::getInstance());
+  setLanguage("en");
+  auto* host = eng::HostCalls::getInstance();
+  host->unregisterAll();
+  struct Method {
+    const char *cls, *name, *signature;
+  } methods[] = {
+      {"AppActivity", "share", "(Ljava/lang/String;)V"}, {"AppActivity", "rate", "()V"},
+      {"AppActivity", "setActive", "(I)V"},               {"AppActivity", "showAdBannerBottom", "()V"},
+      {"AppActivity", "hideBanner", "()V"},               {"AppActivity", "showAd", "()V"},
+      {"AppActivity", "callVibrate", "()V"},              {"AppActivity", "getPathImageGallery", "()V"},
+      {"AppActivity", "getPathImageForBackgroundGallery", "()V"},
+      {"HomeLockActivity", "callVibrate", "()V"},
+  };
+  for (const auto& m : methods) {
+    std::string name = std::string(m.cls) + "." + m.name;
+    host->registerStaticMethod(m.cls, m.name, m.signature, [this, name](const std::vector<eng::HostArg>& args) {
+      std::string line = name + "(";
+      for (std::size_t i = 0; i < args.size(); ++i) line += (i ? "," : "") + eng::HostCalls::argToString(args[i]);
+      mHostCalls.push_back(line + ")");
+    });
+  }
+}
+
+void AppFixture::TearDown() {
+  eng::Director::reset();
+  app::Application::resetInstanceForTests();
+  eng::HostCalls::getInstance()->unregisterAll();
+  eng::Device::clearLanguageOverride();
+  eng::WallClock::unfix();
+  EngineFixture::TearDown();
+}
+
+void AppFixture::setLanguage(const std::string& code) {
+  eng::Device::setLanguageOverride(code);
+  Res::initRes(code == "vi" || code == "vn" ? 0 : 1);
+}
+
+void AppFixture::setNow(int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  eng::WallClock::fix(std::mktime(&tm));
+}
+
+void AppFixture::drawThrough(const std::vector<eng::Vec2>& points, bool lift) {
+  using Phase = eng::EventDispatcher::TouchPhase;
+  if (points.empty()) return;
+  touch(Phase::BEGAN, points[0].x, points[0].y);
+  frame();
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    touch(Phase::MOVED, points[i].x, points[i].y);
+    frame();
+  }
+  if (lift) {
+    touch(Phase::ENDED, points.back().x, points.back().y);
+    frame();
+  }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,33 @@
+#pragma once
+// Screens driven through the application as a user would: the application singleton runs as
+// the scene, the device language and the wall clock are fixed, and every host call is recorded.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "tests/support/EngineFixture.h"
+
+namespace testsupport {
+
+class AppFixture : public EngineFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Sets the device language and the resource tables' language (as start-up does).
+  void setLanguage(const std::string& code);
+  // Fixes the wall clock at a local date and time.
+  static void setNow(int year, int month, int day, int hour = 10, int minute = 30);
+  app::Application* application() const { return app::Application::getInstance(); }
+  // "Class.method(args)" of every host call so far.
+  const std::vector<std::string>& hostCalls() const { return mHostCalls; }
+  bool ended() const { return director()->isEnded() || director()->isEndRequested(); }
+  // A drag through points, one move event per point and a frame between events.
+  void drawThrough(const std::vector<eng::Vec2>& points, bool lift = true);
+
+ private:
+  std::vector<std::string> mHostCalls;
+};
+
+}  // namespace testsupport
