@@ -50,7 +50,17 @@ Size Director::getWinSize() const {
 }
 
 void Director::runWithScene(Scene* scene) {
-  if (mRunningScene) purge();
+  if (scene && scene == mRunningScene.get()) return;
+  if (mRunningScene && scene) {
+    // Only the old scene leaves: what the new one scheduled, started or registered while it
+    // was being made (before it ran) must survive the switch.
+    RefPtr<Scene> old = mRunningScene;
+    mRunningScene.reset();
+    old->onExit();
+    old->cleanup();
+  } else if (mRunningScene) {
+    purge();
+  }
   mEnded = mEndRequested = false;
   mRunningScene = scene;
   if (scene) scene->onEnter();

@@ -30,6 +30,8 @@ class Director {
   void setAnimationInterval(double seconds) { mAnimationInterval = seconds; }
   double getAnimationInterval() const { return mAnimationInterval; }
 
+  // Runs scene in place of the running one, which leaves and is cleaned up; null tears the
+  // running scene and everything scheduled down.
   void runWithScene(Scene* scene);
   Scene* getRunningScene() const { return mRunningScene.get(); }
 

@@ -6,6 +6,7 @@
 #include "platform/Action.h"
 #include "platform/ActionManager.h"
 #include "platform/Director.h"
+#include "platform/EventDispatcher.h"
 #include "platform/Scheduler.h"
 
 namespace eng {
@@ -25,8 +26,10 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
-  // A node dropped without clean-up must not leave callbacks that point at it.
+  // A node dropped without clean-up must not leave callbacks that point at it, nor listeners
+  // that would still be dispatched to it.
   if (auto* sched = Director::getInstance()->getScheduler()) sched->unscheduleAllForTarget(this);
+  if (auto* dispatcher = Director::getInstance()->getEventDispatcher()) dispatcher->removeEventListenersForTarget(this);
   for (Node* child : mChildren) {
     child->mParent = nullptr;
     child->release();

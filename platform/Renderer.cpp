@@ -23,6 +23,10 @@ void Renderer::begin(int width, int height, const Size& designSize) {
     mCr = cairo_create(mSurface);
     mWidth = width;
     mHeight = height;
+  } else if (cairo_status(mCr) != CAIRO_STATUS_SUCCESS) {
+    // A context in an error state draws nothing ever again: one bad frame must not be the last.
+    cairo_destroy(mCr);
+    mCr = cairo_create(mSurface);
   }
   mScaleX = designSize.width > 0 ? width / designSize.width : 1;
   mScaleY = designSize.height > 0 ? height / designSize.height : 1;

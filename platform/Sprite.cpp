@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <cmath>
+
 #include "platform/Renderer.h"
 
 namespace eng {
@@ -30,6 +32,10 @@ SpriteFrame::~SpriteFrame() {
 
 Sprite::Sprite() { mAnchorPoint = Vec2(0.5f, 0.5f); }
 
+Sprite::~Sprite() {
+  if (mCache) cairo_surface_destroy(mCache);
+}
+
 Sprite* Sprite::create() {
   auto* s = new Sprite();
   s->autorelease();
@@ -41,6 +47,14 @@ Sprite* Sprite::create(const std::string& file) {
   if (!texture) return nullptr;
   const Size& size = texture->getContentSize();
   return create(file, Rect(0, 0, size.width, size.height));
+}
+
+Sprite* Sprite::createForShortSide(const std::string& file, int shortSide) {
+  Texture2D* texture = TextureCache::getInstance()->addImageForShortSide(file, shortSide);
+  if (!texture) return nullptr;
+  Sprite* s = createWithTexture(texture);
+  s->mFrame->setFile(file);
+  return s;
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
@@ -80,9 +94,11 @@ void Sprite::fillInfo(NodeInfo& info) const {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
   Texture2D* texture = getTexture();
-  if (!texture || alpha <= 0 || mRect.size.width <= 0 || mRect.size.height <= 0) return;
-  cairo_t* cr = renderer.context();
   const float w = mContentSize.width, h = mContentSize.height;
+  // An empty box shows nothing; scaling the picture into it would put cairo in an error state.
+  if (!texture || alpha <= 0 || mRect.size.width <= 0 || mRect.size.height <= 0 || !(w > 0) || !(h > 0)) return;
+  if (mColor == Color3B::WHITE && drawScaledCopy(renderer, nodeToWorld, alpha)) return;
+  cairo_t* cr = renderer.context();
   AffineTransform t = nodeToWorld;
   // Flips mirror the picture inside its own box.
   if (mFlippedX) t = t * AffineTransform{-1, 0, 0, 1, w, 0};
@@ -116,6 +132,63 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float 
     cairo_paint_with_alpha(cr, alpha);
   }
   cairo_restore(cr);
+}
+
+bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
+  // Device pixels per content point on each axis; the frame's y runs down on the device.
+  const AffineTransform d = renderer.toDevice(nodeToWorld);
+  const double kEps = 1e-6;
+  if (std::fabs(d.b) > kEps || std::fabs(d.c) > kEps || !(d.a > 0) || !(d.d < 0)) return false;
+  const float w = mContentSize.width, h = mContentSize.height;
+  const double left = d.tx, top = d.ty + d.d * h;  // the box's top left on the device
+  const int tw = int(std::lround(w * d.a)), th = int(std::lround(-d.d * h));
+  // Small pictures gain nothing; huge boxes would cost more memory than they save time.
+  if (tw * th < 48 * 48 || tw > 4096 || th > 4096) return false;
+  Texture2D* texture = getTexture();
+  if (!mCache || tw != mCacheW || th != mCacheH || mCacheFrame != mFrame.get() || !mCacheRect.equals(mRect) ||
+      mCacheFlipX != mFlippedX || mCacheFlipY != mFlippedY) {
+    if (mCache) cairo_surface_destroy(mCache);
+    mCache = cairo_image_surface_create(texture->hasAlpha() ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, tw, th);
+    cairo_t* cr = cairo_create(mCache);
+    if (mFlippedX) {
+      cairo_translate(cr, tw, 0);
+      cairo_scale(cr, -1, 1);
+    }
+    if (mFlippedY) {
+      cairo_translate(cr, 0, th);
+      cairo_scale(cr, 1, -1);
+    }
+    cairo_scale(cr, double(tw) / mRect.size.width, double(th) / mRect.size.height);
+    const float k = texture->getStoredScale();
+    cairo_translate(cr, -mRect.origin.x, -mRect.origin.y);
+    if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
+    cairo_set_source_surface(cr, texture->getSurface(), 0, 0);
+    // Scaled once: strong reductions can afford the better filter; mild ones look the same
+    // with the fast one, which keeps the first frame quick.
+    const double reduction = std::min(tw / (mRect.size.width * k), th / (mRect.size.height * k));
+    cairo_pattern_set_filter(cairo_get_source(cr), reduction < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    mCacheW = tw;
+    mCacheH = th;
+    mCacheFrame = mFrame.get();
+    mCacheRect = mRect;
+    mCacheFlipX = mFlippedX;
+    mCacheFlipY = mFlippedY;
+    ++mCacheBuilds;
+  }
+  cairo_t* cr = renderer.context();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  const double x = std::round(left), y = std::round(top);
+  cairo_set_source_surface(cr, mCache, x, y);
+  cairo_rectangle(cr, x, y, tw, th);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+  return true;
 }
 
 void Sprite::appendClipShape(cairo_t* cr, const AffineTransform& nodeToWorld) const {

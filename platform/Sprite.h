@@ -5,6 +5,8 @@
 #include "platform/Node.h"
 #include "platform/Texture2D.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace eng {
 
 // A rectangle of a picture (in the picture's own pixels, origin at its top left).
@@ -16,6 +18,7 @@ class SpriteFrame : public Ref {
   Texture2D* getTexture() const { return mTexture; }
   const Rect& getRect() const { return mRect; }
   const std::string& getFile() const { return mFile; }
+  void setFile(const std::string& file) { mFile = file; }
 
  private:
   Texture2D* mTexture = nullptr;
@@ -29,6 +32,9 @@ class Sprite : public Node {
   // Null when the picture cannot be loaded.
   static Sprite* create(const std::string& file);
   static Sprite* create(const std::string& file, const Rect& rect);
+  // A picture only ever drawn with its shorter side at most shortSide pixels (a photo in a
+  // small disc): kept at that size, its content size still that of the whole picture.
+  static Sprite* createForShortSide(const std::string& file, int shortSide);
   static Sprite* createWithSpriteFrame(SpriteFrame* frame);
   static Sprite* createWithTexture(Texture2D* texture);
 
@@ -47,9 +53,21 @@ class Sprite : public Node {
 
   void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) override;
   void appendClipShape(cairo_t* cr, const AffineTransform& nodeToWorld) const override;
+  // How many times the picture was scaled into the drawing cache (tests of the cache).
+  unsigned long cacheBuilds() const { return mCacheBuilds; }
 
  protected:
   Sprite();
+  ~Sprite() override;
+  // Draws through a copy already scaled to the drawn size when the sprite is neither turned
+  // nor tinted: a straight copy each frame instead of filtering the picture again.
+  bool drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha);
+  cairo_surface_t* mCache = nullptr;
+  int mCacheW = 0, mCacheH = 0;
+  const SpriteFrame* mCacheFrame = nullptr;
+  Rect mCacheRect;
+  bool mCacheFlipX = false, mCacheFlipY = false;
+  unsigned long mCacheBuilds = 0;
   RefPtr<SpriteFrame> mFrame;
   Rect mRect;
   bool mFlippedX = false, mFlippedY = false;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cairo.h>
+#include <jpeglib.h>
+#include <setjmp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +32,110 @@ Texture2D* Texture2D::createWithSurface(cairo_surface_t* surface, const Size& co
   return t;
 }
 
-Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide) {
+namespace {
+
+// The scale (<= 1) at which a w x h picture is kept.
+double keepScale(int w, int h, int maxSide, int minShortSide) {
+  double k = 1;
+  if (maxSide > 0 && std::max(w, h) > maxSide) k = double(maxSide) / std::max(w, h);
+  if (minShortSide > 0 && std::min(w, h) > minShortSide) k = std::min(k, double(minShortSide) / std::min(w, h));
+  return k;
+}
+
+bool isJpeg(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char magic[3] = {0, 0, 0};
+  size_t n = std::fread(magic, 1, 3, f);
+  std::fclose(f);
+  return n == 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// A camera photo decoded straight at a reduced size (the decoder's own DCT scaling), so a
+// 12-megapixel picture never exists at full size in memory. Null when libjpeg cannot read it.
+cairo_surface_t* decodeJpegKept(const std::string& path, int maxSide, int minShortSide, int& fullW, int& fullH) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = jpegFail;
+  cairo_surface_t* surface = nullptr;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    std::fclose(f);
+    if (surface) cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, f);
+  jpeg_read_header(&info, TRUE);
+  fullW = int(info.image_width);
+  fullH = int(info.image_height);
+  const double keep = keepScale(fullW, fullH, maxSide, minShortSide);
+  // The smallest of the decoder's scales M/8 that still keeps at least the wanted size.
+  int m = 8;
+  while (m > 1 && double(m - 1) / 8 >= keep) --m;
+  info.scale_num = unsigned(m);
+  info.scale_denom = 8;
+  info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 byte order on a little-endian machine
+  jpeg_start_decompress(&info);
+  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = data + size_t(info.output_scanline) * stride;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(f);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// A copy of surface scaled to w x h.
+cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
+  const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+  cairo_surface_t* small = cairo_image_surface_create(cairo_image_surface_get_format(surface), w, h);
+  cairo_t* cr = cairo_create(small);
+  cairo_scale(cr, double(w) / sw, double(h) / sh);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return small;
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, int minShortSide) {
+  if (isJpeg(fullPath)) {
+    int fullW = 0, fullH = 0;
+    if (cairo_surface_t* surface = decodeJpegKept(fullPath, maxSide, minShortSide, fullW, fullH)) {
+      const double keep = keepScale(fullW, fullH, maxSide, minShortSide);
+      int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
+      if (cairo_image_surface_get_width(surface) != tw || cairo_image_surface_get_height(surface) != th) {
+        cairo_surface_t* exact = scaled(surface, tw, th);
+        cairo_surface_destroy(surface);
+        surface = exact;
+      }
+      Texture2D* t = createWithSurface(surface, Size{float(fullW), float(fullH)});
+      t->mHasAlpha = false;
+      t->mPath = fullPath;
+      return t;
+    }
+  }
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());
   if (!loaded) return nullptr;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -61,19 +166,11 @@ Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide) {
   cairo_surface_mark_dirty(surface);
 
   Size contentSize{float(w), float(h)};
-  if (maxSide > 0 && std::max(w, h) > maxSide) {
-    // Keep very large pictures (camera photos) downscaled: decoding cost is paid once, and
-    // every frame afterwards draws the small copy.
-    double k = double(maxSide) / std::max(w, h);
-    int sw = std::max(1, int(std::lround(w * k))), sh = std::max(1, int(std::lround(h * k)));
-    cairo_surface_t* small = cairo_image_surface_create(cairo_image_surface_get_format(surface), sw, sh);
-    cairo_t* cr = cairo_create(small);
-    cairo_scale(cr, double(sw) / w, double(sh) / h);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+  // Keep very large pictures downscaled: decoding cost is paid once, and every frame
+  // afterwards draws the small copy.
+  double keep = keepScale(w, h, maxSide, minShortSide);
+  if (keep < 1) {
+    cairo_surface_t* small = scaled(surface, std::max(1, int(std::lround(w * keep))), std::max(1, int(std::lround(h * keep))));
     cairo_surface_destroy(surface);
     surface = small;
   }
@@ -97,25 +194,36 @@ TextureCache* TextureCache::getInstance() {
   return &cache;
 }
 
-Texture2D* TextureCache::addImage(const std::string& path) {
+Texture2D* TextureCache::addImage(const std::string& path) { return load(path, 0); }
+
+Texture2D* TextureCache::addImageForShortSide(const std::string& path, int shortSide) {
+  return load(path, std::max(0, shortSide));
+}
+
+Texture2D* TextureCache::load(const std::string& path, int shortSide) {
   if (path.empty()) return nullptr;
   std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  std::string key = shortSide > 0 ? full + "\n" + std::to_string(shortSide) : full;
   auto& textures = impl()->textures;
-  auto it = textures.find(full);
+  auto it = textures.find(key);
   if (it != textures.end()) return it->second.get();
-  Texture2D* t = Texture2D::createFromFile(full, mMaxSide);
+  Texture2D* t = Texture2D::createFromFile(full, mMaxSide, shortSide);
   if (!t) {
     log("can not open file %s", full.c_str());
     return nullptr;
   }
   ++mDecodes;
-  textures[full] = t;
+  textures[key] = t;
   return t;
 }
 
 void TextureCache::removeAllTextures() { impl()->textures.clear(); }
 void TextureCache::removeTextureForKey(const std::string& path) {
-  impl()->textures.erase(FileUtils::getInstance()->fullPathForFilename(path));
+  const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  auto& textures = impl()->textures;
+  for (auto it = textures.begin(); it != textures.end();) {
+    it = (it->first == full || it->first.rfind(full + "\n", 0) == 0) ? textures.erase(it) : std::next(it);
+  }
 }
 std::size_t TextureCache::size() const { return const_cast<TextureCache*>(this)->impl()->textures.size(); }
 

@@ -14,7 +14,9 @@ namespace eng {
 class Texture2D : public Ref {
  public:
   // Null when the file is missing or cannot be decoded.
-  static Texture2D* createFromFile(const std::string& fullPath, int maxSide);
+  // maxSide: longest side kept; minShortSide (when > 0): a picture only ever drawn small is
+  // kept no larger than needed for its shorter side to be that many pixels.
+  static Texture2D* createFromFile(const std::string& fullPath, int maxSide, int minShortSide = 0);
   static Texture2D* createWithSurface(cairo_surface_t* surface, const Size& contentSize);  // takes the surface
 
   cairo_surface_t* getSurface() const { return mSurface; }
@@ -43,6 +45,9 @@ class TextureCache {
  public:
   static TextureCache* getInstance();
   Texture2D* addImage(const std::string& path);  // null when it cannot be loaded
+  // The same picture kept only as large as a use whose shorter side is at most shortSide
+  // pixels needs (photos cut into small discs); cached apart from the full-size one.
+  Texture2D* addImageForShortSide(const std::string& path, int shortSide);
   void removeAllTextures();
   void removeTextureForKey(const std::string& path);
   // Longest stored side; larger pictures are downscaled when decoded.
@@ -54,6 +59,7 @@ class TextureCache {
  private:
   struct Impl;
   Impl* impl();
+  Texture2D* load(const std::string& path, int shortSide);
   int mMaxSide = 2048;
   unsigned long mDecodes = 0;
 };

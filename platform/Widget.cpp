@@ -49,7 +49,10 @@ void Widget::setSwallowTouches(bool swallow) {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-  Vec2 local = convertToNodeSpace(worldPoint);
+  // A widget shrunk to nothing covers nothing (its transform has no inverse to map the point).
+  AffineTransform toWorld = getNodeToWorldTransform();
+  if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return false;
+  Vec2 local = toWorld.inverse().apply(worldPoint);
   return Rect(0, 0, mContentSize.width, mContentSize.height).containsPoint(local);
 }
 

@@ -1,5 +1,7 @@
 #include "util/Util.h"
 
+#include <cmath>
+
 #include "platform/ClippingNode.h"
 #include "platform/Director.h"
 #include "platform/DrawNode.h"
@@ -61,6 +63,8 @@ eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
 }
 
 eng::ClippingNode* Util::createCircleImage(const std::string& path, float r) {
-  eng::Sprite* sprite = eng::Sprite::create(path);
+  // The disc never shows the picture larger than its diameter (up to 3 pixels a point), so a
+  // camera photo is kept no larger than that.
+  eng::Sprite* sprite = eng::Sprite::createForShortSide(path, int(std::ceil(r * 2 * kDiscPixelsPerPoint)));
   return sprite ? createCircleImage(sprite, r) : nullptr;
 }

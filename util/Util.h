@@ -15,6 +15,7 @@ class Util {
   static constexpr float kDesignHeight = 1200;
   static constexpr float kItemLockSize = 170;
   static constexpr unsigned kDiscSegments = 5000;
+  static constexpr float kDiscPixelsPerPoint = 3;
 
   // Uniform scale so that the node covers the 720 x 1200 design area (it overflows one axis).
   static void reScaleBackgroung(eng::Node* node);

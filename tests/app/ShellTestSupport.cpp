@@ -144,7 +144,7 @@ void ShellFixture::SetUp() {
   EngineFixture::SetUp();
   eng::setLogSink([this](const std::string& line) { mEngineLog.push_back(line); });
   app::state = 0;
-  runApplication();
+  if (mRunApplicationAtStart) runApplication();
 }
 
 void ShellFixture::runApplication() {

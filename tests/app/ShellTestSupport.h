@@ -132,6 +132,7 @@ class ShellFixture : public testsupport::EngineFixture {
   // Runs the application as the scene the way launch does: with no scene running before.
   void runApplication();
 
+  bool mRunApplicationAtStart = true;  // launch tests let the delegate run it
   HookLog mHooks;
   std::vector<std::string> mEngineLog;
   std::vector<std::string> mRegistered;

@@ -132,8 +132,12 @@ TEST_F(GallaryHelperTest, ConcurrentAnswersAndWithdrawalsAreSafe) {
   for (int i = 0; i < 200; ++i) {
     auto r = std::make_unique<Requester>();
     GallaryHelper::getInstance()->pickerGallary(r->callback(), r.get());
-    frame();
-    delivered += *r->hits;
+    // The host keeps answering: this requester hears it within a few frames.
+    for (int tries = 0; tries < 2000 && *r->hits == 0; ++tries) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    delivered += *r->hits > 0 ? 1 : 0;
     hitsOfGone.push_back(r->hits);
     r.reset();
     for (auto& h : hitsOfGone) *h = 0;  // anything counted from here on reached a destroyed one
@@ -142,7 +146,7 @@ TEST_F(GallaryHelperTest, ConcurrentAnswersAndWithdrawalsAreSafe) {
   host.join();
   frame();
   frame();
-  EXPECT_GT(delivered, 0);
+  EXPECT_EQ(delivered, 200);
   for (auto& h : hitsOfGone) EXPECT_EQ(*h, 0);
 }
 

@@ -212,7 +212,9 @@ TEST_F(HomeLockScreenTest, EmptyItemsShowTheSeasonsPictures) {
         EXPECT_EQ(path, "set_pass/icon_lock.png");
       }
     }
-    if (c.set) EXPECT_GT(seen.size(), 1u) << "nine independent picks";
+    if (c.set) {
+      EXPECT_GT(seen.size(), 1u) << "nine independent picks";
+    }
     application()->finishCurrentScreen();
   }
 }

@@ -1,0 +1,222 @@
+// The pattern lock screen: start to first frame and the cost of a frame while a pattern is
+// drawn, each beside a baseline measured in the same run (decoding the same pictures alone;
+// drawing a bare frame). Then the same start with 12-megapixel camera photos on all nine
+// nodes and as the background, with its peak memory.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/Application.h"
+#include "lock/HomeLockScreen.h"
+#include "platform/Director.h"
+#include "platform/EventDispatcher.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/Layer.h"
+#include "platform/Texture2D.h"
+#include "platform/UserDefault.h"
+#include "store/Res.h"
+
+namespace {
+
+const std::string kDataDir = "/tmp/velmora-bench";
+
+void startEngine() {
+  eng::Director::reset();
+  app::Application::resetInstanceForTests();
+  eng::UserDefault::destroyInstance();
+  auto* files = eng::FileUtils::getInstance();
+  files->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
+  files->setWritablePath(kDataDir);
+  auto* view = eng::HeadlessView::create(720, 1200);
+  view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
+  eng::Director::getInstance()->setOpenGLView(view);
+  eng::Director::getInstance()->runWithScene(app::Application::getInstance());
+  Res::initRes(1);
+}
+
+void stopEngine() {
+  eng::Director::reset();
+  app::Application::resetInstanceForTests();
+  eng::TextureCache::getInstance()->removeAllTextures();
+}
+
+void setItems(const std::vector<std::string>& items, const std::string& background) {
+  std::filesystem::create_directories(kDataDir);
+  eng::FileUtils::getInstance()->setWritablePath(kDataDir);
+  auto* store = eng::UserDefault::getInstance();
+  for (int i = 0; i < 9; ++i)
+    store->setStringForKey(("KeyItemLock" + std::to_string(i)).c_str(), i < int(items.size()) ? items[i] : "");
+  store->setStringForKey("KeyBackground", background);
+  store->flush();
+  eng::UserDefault::destroyInstance();
+}
+
+std::vector<std::string> themeItems() {
+  std::vector<std::string> items;
+  for (int i = 1; i <= 9; ++i) items.push_back("noel/noel_icon" + std::to_string(i) + ".png");
+  return items;
+}
+
+// One cold start: the screen built and its first frame drawn, with no picture decoded yet.
+void coldStart() {
+  startEngine();
+  app::Application::getInstance()->switchScreen(HomeLockScreen::create());
+  eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
+  eng::Director::getInstance()->renderFrame();
+}
+
+void BM_DecodeLockPicturesAlone(benchmark::State& state) {
+  setItems(themeItems(), "bg/bg_item1.jpg");
+  startEngine();
+  std::vector<std::string> pictures = themeItems();
+  pictures.push_back("bg/bg_item1.jpg");
+  pictures.push_back("bubble.png");
+  pictures.push_back("bongno.png");
+  pictures.push_back("arrow.png");
+  for (auto _ : state) {
+    eng::TextureCache::getInstance()->removeAllTextures();
+    for (const auto& p : pictures) benchmark::DoNotOptimize(eng::TextureCache::getInstance()->addImage(p));
+  }
+  stopEngine();
+}
+BENCHMARK(BM_DecodeLockPicturesAlone)->Unit(benchmark::kMillisecond);
+
+void BM_PatternLockStartToFirstFrame(benchmark::State& state) {
+  setItems(themeItems(), "bg/bg_item1.jpg");
+  for (auto _ : state) {
+    eng::TextureCache::getInstance()->removeAllTextures();
+    coldStart();
+  }
+  stopEngine();
+}
+BENCHMARK(BM_PatternLockStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BareFrameBaseline(benchmark::State& state) {
+  startEngine();
+  for (auto _ : state) eng::Director::getInstance()->renderFrame();
+  stopEngine();
+}
+BENCHMARK(BM_BareFrameBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_PatternLockFrameWhileDrawing(benchmark::State& state) {
+  setItems(themeItems(), "bg/bg_item1.jpg");
+  coldStart();
+  auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+  using Phase = eng::EventDispatcher::TouchPhase;
+  // Five nodes joined, the finger circling over the grid: lines, bursts and the touch effect.
+  dispatcher->dispatchTouch(Phase::BEGAN, 1, eng::Vec2(135, 800));
+  for (eng::Vec2 p : {eng::Vec2(360, 800), eng::Vec2(585, 800), eng::Vec2(585, 575), eng::Vec2(585, 350)}) {
+    dispatcher->dispatchTouch(Phase::MOVED, 1, p);
+    eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
+  }
+  for (int i = 0; i < 60; ++i) eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
+  int t = 0;
+  for (auto _ : state) {
+    float a = 0.1f * float(t++);
+    dispatcher->dispatchTouch(Phase::MOVED, 1, eng::Vec2(360 + 60 * std::cos(a), 450 + 60 * std::sin(a)));
+    eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
+    eng::Director::getInstance()->renderFrame();
+  }
+  stopEngine();
+}
+BENCHMARK(BM_PatternLockFrameWhileDrawing)->Unit(benchmark::kMillisecond);
+
+// ---- camera photos
+
+std::string cameraPhoto(int i) {
+  const std::string dir = kDataDir + "/DesiredSubfolderName";
+  const std::string path = dir + "/camera" + std::to_string(i) + ".jpg";
+  if (std::filesystem::exists(path)) return path;
+  std::filesystem::create_directories(dir);
+  // 4000 x 3000 with detail everywhere, so that it compresses like a real photo.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4000, 3000, 24, SDL_PIXELFORMAT_RGB24);
+  auto* px = static_cast<unsigned char*>(s->pixels);
+  unsigned seed = 1234 + i;
+  for (int y = 0; y < 3000; ++y) {
+    for (int x = 0; x < 4000; ++x) {
+      seed = seed * 1103515245 + 12345;
+      unsigned char noise = (seed >> 16) & 31;
+      unsigned char* p = px + y * s->pitch + x * 3;
+      p[0] = (unsigned char)((x * 255 / 4000 + noise + i * 20) & 255);
+      p[1] = (unsigned char)((y * 255 / 3000 + noise) & 255);
+      p[2] = (unsigned char)(((x + y) / 30 + noise) & 255);
+    }
+  }
+  IMG_SaveJPG(s, path.c_str(), 90);
+  SDL_FreeSurface(s);
+  return path;
+}
+
+long peakRssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Each start runs in a fresh process, as the phone starts the lock screen, so that its peak
+// memory is that of the lock screen alone.
+void BM_PatternLockStartWith12MpPhotos(benchmark::State& state) {
+  std::vector<std::string> photos;
+  for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(i));
+  setItems(photos, cameraPhoto(9));
+  stopEngine();
+  long peak = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      coldStart();
+      long kb = peakRssKb();
+      ssize_t n = write(fds[1], &kb, sizeof kb);
+      _exit(n == sizeof kb ? 0 : 1);
+    }
+    close(fds[1]);
+    long kb = 0;
+    if (read(fds[0], &kb, sizeof kb) == sizeof kb) peak = std::max(peak, kb);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+  }
+  state.counters["peak_rss_MB"] = double(peak) / 1024;
+}
+BENCHMARK(BM_PatternLockStartWith12MpPhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same fresh-process start with the theme pictures, for comparison.
+void BM_PatternLockStartThemeProcess(benchmark::State& state) {
+  setItems(themeItems(), "bg/bg_item1.jpg");
+  stopEngine();
+  long peak = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      coldStart();
+      long kb = peakRssKb();
+      ssize_t n = write(fds[1], &kb, sizeof kb);
+      _exit(n == sizeof kb ? 0 : 1);
+    }
+    close(fds[1]);
+    long kb = 0;
+    if (read(fds[0], &kb, sizeof kb) == sizeof kb) peak = std::max(peak, kb);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+  }
+  state.counters["peak_rss_MB"] = double(peak) / 1024;
+}
+BENCHMARK(BM_PatternLockStartThemeProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
