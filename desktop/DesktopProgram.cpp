@@ -11,6 +11,7 @@
 #include "app/LaunchDelegate.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/ScriptRunner.h"
+#include "lock/LockScreens.h"
 #include "platform/AudioEngine.h"
 #include "platform/Device.h"
 #include "platform/Director.h"
@@ -243,6 +244,7 @@ int DesktopProgram::main(int argc, char** argv) {
   DesktopHost::install(hostOptions);
   if (window) DesktopHost::setVibrateHook([window]() { window->shake(); });
 
+  registerLockScreens();
   // The phone's host sets the mode before the engine starts.
   setStateNative(nullptr, nullptr, o.mode == "lock" ? app::kStateLock : 0);
 

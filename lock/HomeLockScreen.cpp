@@ -8,6 +8,7 @@
 #include "platform/Label.h"
 #include "platform/Scale9Sprite.h"
 #include "platform/Sprite.h"
+#include "platform/Texture2D.h"
 #include "platform/UserDefault.h"
 #include "platform/WallClock.h"
 #include "store/LockCodeStore.h"
@@ -44,6 +45,7 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
 
   auto* store = eng::UserDefault::getInstance();
   const std::string bgPath = store->getStringForKey("KeyBackground");
+  preloadPictures(bgPath);
   eng::Sprite* bg = bgPath.empty() ? nullptr : eng::Sprite::create(bgPath);
   if (!bg) bg = eng::Sprite::create(Res::getImg(49));
   if (bg) {
@@ -139,6 +141,17 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
     mLbWrong->setVisible(true);
   }
   return layer;
+}
+
+void HomeLockScreen::preloadPictures(const std::string& background) {
+  // The user's own pictures may be camera photos: decode them side by side before building.
+  std::vector<std::pair<std::string, int>> pictures{{background, 0}};
+  const int discSide = Util::circleImageShortSide(NodeLock::discRadius());
+  for (int i = 0; i < PatternGrid::kNodes; ++i) {
+    const std::string value = eng::UserDefault::getInstance()->getStringForKey(("KeyItemLock" + std::to_string(i)).c_str());
+    if (!value.empty()) pictures.push_back({value, findMyImage(value) == NodeLock::kKindPhoto ? discSide : 0});
+  }
+  eng::TextureCache::getInstance()->preload(pictures);
 }
 
 NodeLock* HomeLockScreen::createNode(int i, int pack) {

@@ -83,6 +83,7 @@ class HomeLockScreen : public BaseScreen {
 
  private:
   NodeLock* createNode(int i, int pack);
+  void preloadPictures(const std::string& background);
   void unlock();
 
   static HomeLockScreen* instance;

@@ -2,6 +2,7 @@
 
 #include "platform/ClippingNode.h"
 #include "platform/Sprite.h"
+#include "platform/Texture2D.h"
 #include "store/Res.h"
 #include "util/Util.h"
 
@@ -17,11 +18,16 @@ NodeLock* NodeLock::create(const std::string& path, int kind) {
   return node;
 }
 
+float NodeLock::discRadius() {
+  eng::Texture2D* frame = eng::TextureCache::getInstance()->addImage(Res::getImg(4));
+  return frame ? frame->getContentSize().width / 2 - 4 : 0;
+}
+
 bool NodeLock::init() {
   if (mKind == kKindPhoto) {
     // A photo: a disc under a frame; without the photo there is no node.
     auto* frame = eng::Sprite::create(Res::getImg(4));
-    float r = frame ? frame->getContentSize().width / 2 - 4 : 0;
+    float r = frame ? discRadius() : 0;
     eng::ClippingNode* disc = r > 0 ? Util::createCircleImage(mPath, r) : nullptr;
     if (!disc) return false;
     frame->setScale(0.7f);

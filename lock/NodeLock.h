@@ -16,6 +16,9 @@ class NodeLock : public eng::Node {
   const char* kind() const override { return "NodeLock"; }
   void fillInfo(eng::NodeInfo& info) const override { info.file = mPath; }
 
+  // Radius of the photo disc inside the frame; 0 when the frame picture is missing.
+  static float discRadius();
+
   const std::string& getPath() const { return mPath; }
   int getKind() const { return mKind; }
   bool isSelected() const { return mIsSelected; }

@@ -7,6 +7,8 @@
 #include <setjmp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -120,6 +122,19 @@ cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
 }  // namespace
 
 Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, int minShortSide) {
+  Decoded decoded = decode(fullPath, maxSide, minShortSide);
+  return decoded.surface ? createFromDecoded(decoded, fullPath) : nullptr;
+}
+
+Texture2D* Texture2D::createFromDecoded(const Decoded& decoded, const std::string& fullPath) {
+  Texture2D* t = createWithSurface(decoded.surface, decoded.contentSize);
+  t->mHasAlpha = decoded.hasAlpha;
+  t->mPath = fullPath;
+  return t;
+}
+
+Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, int minShortSide) {
+  Decoded result;
   if (isJpeg(fullPath)) {
     int fullW = 0, fullH = 0;
     if (cairo_surface_t* surface = decodeJpegKept(fullPath, maxSide, minShortSide, fullW, fullH)) {
@@ -130,26 +145,26 @@ Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, i
         cairo_surface_destroy(surface);
         surface = exact;
       }
-      Texture2D* t = createWithSurface(surface, Size{float(fullW), float(fullH)});
-      t->mHasAlpha = false;
-      t->mPath = fullPath;
-      return t;
+      result.surface = surface;
+      result.contentSize = Size{float(fullW), float(fullH)};
+      result.hasAlpha = false;
+      return result;
     }
   }
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());
-  if (!loaded) return nullptr;
+  if (!loaded) return result;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0 ||
                   SDL_HasColorKey(loaded);
   SDL_FreeSurface(loaded);
-  if (!argb) return nullptr;
+  if (!argb) return result;
   const int w = argb->w, h = argb->h;
   cairo_surface_t* surface =
       cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     SDL_FreeSurface(argb);
     cairo_surface_destroy(surface);
-    return nullptr;
+    return result;
   }
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
@@ -174,10 +189,10 @@ Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, i
     cairo_surface_destroy(surface);
     surface = small;
   }
-  Texture2D* t = createWithSurface(surface, contentSize);
-  t->mHasAlpha = hasAlpha;
-  t->mPath = fullPath;
-  return t;
+  result.surface = surface;
+  result.contentSize = contentSize;
+  result.hasAlpha = hasAlpha;
+  return result;
 }
 
 struct TextureCache::Impl {
@@ -215,6 +230,44 @@ Texture2D* TextureCache::load(const std::string& path, int shortSide) {
   ++mDecodes;
   textures[key] = t;
   return t;
+}
+
+void TextureCache::preload(const std::vector<std::pair<std::string, int>>& pictures) {
+  struct Job {
+    std::string key, full;
+    int shortSide;
+    Texture2D::Decoded decoded;
+  };
+  std::vector<Job> jobs;
+  auto& textures = impl()->textures;
+  for (const auto& [path, shortSide] : pictures) {
+    if (path.empty()) continue;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    std::string key = shortSide > 0 ? full + "\n" + std::to_string(shortSide) : full;
+    if (textures.count(key)) continue;
+    bool queued = false;
+    for (const auto& j : jobs) queued = queued || j.key == key;
+    if (!queued) jobs.push_back({key, full, shortSide, {}});
+  }
+  if (jobs.empty()) return;
+  const int maxSide = mMaxSide;
+  std::vector<std::thread> workers;
+  std::atomic<std::size_t> next{0};
+  const unsigned count = std::min<unsigned>(unsigned(jobs.size()), std::max(1u, std::thread::hardware_concurrency()));
+  for (unsigned w = 0; w < count; ++w) {
+    workers.emplace_back([&]() {
+      for (std::size_t i = next++; i < jobs.size(); i = next++)
+        jobs[i].decoded = Texture2D::decode(jobs[i].full, maxSide, jobs[i].shortSide);
+    });
+  }
+  for (auto& w : workers) w.join();
+  // Textures are made here, on the main thread; what could not be read is left to the
+  // ordinary load, which logs it.
+  for (auto& j : jobs) {
+    if (!j.decoded.surface) continue;
+    ++mDecodes;
+    textures[j.key] = Texture2D::createFromDecoded(j.decoded, j.full);
+  }
 }
 
 void TextureCache::removeAllTextures() { impl()->textures.clear(); }

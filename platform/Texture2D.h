@@ -3,6 +3,8 @@
 // Pictures much larger than any use are kept downscaled; their content size stays the size
 // of the original picture, so layout never sees the difference.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Ref.h"
 #include "platform/Types.h"
@@ -18,6 +20,15 @@ class Texture2D : public Ref {
   // kept no larger than needed for its shorter side to be that many pixels.
   static Texture2D* createFromFile(const std::string& fullPath, int maxSide, int minShortSide = 0);
   static Texture2D* createWithSurface(cairo_surface_t* surface, const Size& contentSize);  // takes the surface
+
+  // A picture decoded, not yet a texture; safe to make on any thread.
+  struct Decoded {
+    cairo_surface_t* surface = nullptr;  // owned by whoever holds it
+    Size contentSize;
+    bool hasAlpha = true;
+  };
+  static Decoded decode(const std::string& fullPath, int maxSide, int minShortSide);
+  static Texture2D* createFromDecoded(const Decoded& decoded, const std::string& fullPath);
 
   cairo_surface_t* getSurface() const { return mSurface; }
   // The picture's size in its own pixels (before any downscaling).
@@ -48,6 +59,10 @@ class TextureCache {
   // The same picture kept only as large as a use whose shorter side is at most shortSide
   // pixels needs (photos cut into small discs); cached apart from the full-size one.
   Texture2D* addImageForShortSide(const std::string& path, int shortSide);
+  // Decodes pictures not yet in the cache on worker threads, all at once, then keeps them:
+  // a screen that will show several large photos asks for them together before building.
+  // Each entry is a path and its shortSide (0 for the full-size picture).
+  void preload(const std::vector<std::pair<std::string, int>>& pictures);
   void removeAllTextures();
   void removeTextureForKey(const std::string& path);
   // Longest stored side; larger pictures are downscaled when decoded.

@@ -62,9 +62,11 @@ eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
   return clip;
 }
 
+int Util::circleImageShortSide(float r) { return int(std::ceil(r * 2 * kDiscPixelsPerPoint)); }
+
 eng::ClippingNode* Util::createCircleImage(const std::string& path, float r) {
   // The disc never shows the picture larger than its diameter (up to 3 pixels a point), so a
   // camera photo is kept no larger than that.
-  eng::Sprite* sprite = eng::Sprite::createForShortSide(path, int(std::ceil(r * 2 * kDiscPixelsPerPoint)));
+  eng::Sprite* sprite = eng::Sprite::createForShortSide(path, circleImageShortSide(r));
   return sprite ? createCircleImage(sprite, r) : nullptr;
 }

@@ -26,6 +26,8 @@ class Util {
   static void reScaleSprite(eng::Node* node);
   // A new clipping node showing the sprite cut to a disc of radius r (centred on its position).
   static eng::ClippingNode* createCircleImage(eng::Sprite* sprite, float r);
+  // The shorter side, in pixels, at which a picture cut to a disc of radius r is kept.
+  static int circleImageShortSide(float r);
   // The same from a picture file; null when the picture cannot be loaded.
   static eng::ClippingNode* createCircleImage(const std::string& path, float r);
 
