@@ -1,0 +1,116 @@
+// The lock screens through the real program: a store seeded from the command line, input
+// from a script, the exit status and what the dump shows.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "tests/support/ProgramRunner.h"
+
+using testsupport::readFile;
+using testsupport::runVelmora;
+using testsupport::writeFile;
+
+namespace {
+
+std::string hex(const unsigned char* data, std::size_t n) {
+  std::string out;
+  char b[3];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, "%02x", data[i]);
+    out += b;
+  }
+  return out;
+}
+
+// The stored form of a code, made independently of the program: PBKDF2-HMAC-SHA256 of its
+// text, 10,000 rounds, 32 bytes, with a 16-byte salt, both as lowercase hex.
+std::pair<std::string, std::string> digestOf(const std::string& code) {
+  unsigned char salt[16];
+  for (int i = 0; i < 16; ++i) salt[i] = (unsigned char)(i * 37 + 11);
+  unsigned char out[32];
+  PKCS5_PBKDF2_HMAC(code.data(), int(code.size()), salt, sizeof salt, 10000, EVP_sha256(), sizeof out, out);
+  return {hex(salt, sizeof salt), hex(out, sizeof out)};
+}
+
+bool findLabel(const rapidjson::Value& node, const std::string& text, bool& visible) {
+  if (node.HasMember("text") && node["text"].GetString() == text) {
+    visible = node["visible"].GetBool();
+    return true;
+  }
+  for (const auto& child : node["children"].GetArray())
+    if (findLabel(child, text, visible)) return true;
+  return false;
+}
+
+class LockProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-lock-XXXXXX";
+    mDir = mkdtemp(pattern);
+    set("LockActive", "bool", "true");
+  }
+  void TearDown() override { std::filesystem::remove_all(mDir); }
+  void set(const std::string& key, const std::string& type, const std::string& value) {
+    auto r = runVelmora({"store", "set", "--data-dir", mDir, key, type, value});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  testsupport::ProgramResult lock(const std::string& script) {
+    writeFile(mDir + "/script.txt", script);
+    return runVelmora({"lock", "--headless", "--data-dir", mDir, "--now", "2027-02-03T09:41", "--lang", "en",
+                       "--script", mDir + "/script.txt"});
+  }
+  std::string mDir;
+};
+
+const char* kPattern12369 =
+    "wait 0.2\n"
+    "down 135 800\nwait 0.05\nmove 360 800\nwait 0.05\nmove 585 800\nwait 0.05\n"
+    "move 585 575\nwait 0.05\nmove 585 350\nwait 0.05\nup 585 350\nwait 0.2\n";
+
+TEST_F(LockProgramTest, TheStoredPatternUnlocks) {
+  set("KeyStyleLock", "int", "0");
+  auto [salt, digest] = digestOf("123690000");
+  set("KeyPatternSalt", "string", salt);
+  set("KeyPatternDigest", "string", digest);
+  auto r = lock(kPattern12369);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(LockProgramTest, AnEarlierFormPatternUnlocks) {
+  const int nodes[9] = {1, 2, 3, 6, 9, 0, 0, 0, 0};
+  for (int i = 0; i < 9; ++i) set("KeyPosLock" + std::to_string(i), "int", std::to_string(nodes[i]));
+  auto r = lock(kPattern12369);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(LockProgramTest, AWrongPatternKeepsItRunningAndSaysSo) {
+  auto [salt, digest] = digestOf("123698000");
+  set("KeyPatternSalt", "string", salt);
+  set("KeyPatternDigest", "string", digest);
+  auto r = lock(std::string(kPattern12369) + "dump " + mDir + "/dump.json\n");
+  EXPECT_EQ(r.status, 2) << r.err;
+  rapidjson::Document dump;
+  dump.Parse(readFile(mDir + "/dump.json").c_str());
+  ASSERT_TRUE(dump.IsObject());
+  bool visible = false;
+  ASSERT_TRUE(findLabel(dump, "Wrong password!", visible));
+  EXPECT_TRUE(visible);
+}
+
+TEST_F(LockProgramTest, WithoutAPatternATapUnlocks) {
+  auto r = lock("wait 0.2\ntap 600 1000\nwait 0.2\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(LockProgramTest, TheLockSwitchedOffEndsAtOnce) {
+  set("LockActive", "bool", "false");
+  auto r = lock("wait 5\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
