@@ -1,6 +1,11 @@
 #include "desktop/DesktopHost.h"
 
+#include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -51,16 +56,79 @@ void rememberActive(int value) {
   out << value << "\n";
 }
 
+bool haveProgram(const char* name) {
+  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// Runs a chooser without a shell and returns what it printed (its first line).
+std::string runChooser(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[1024];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  auto end = out.find('\n');
+  return end == std::string::npos ? out : out.substr(0, end);
+}
+
+// In a window the user picks a picture in a file chooser (or types its path); the answer
+// comes from the chooser's thread, as a phone's picker answers from its own.
+void choosePicture() {
+  std::thread([]() {
+    std::string path;
+    if (haveProgram("zenity")) {
+      path = runChooser({"zenity", "--file-selection", "--title=Choose a picture",
+                         "--file-filter=Pictures | *.jpg *.jpeg *.png *.JPG *.JPEG *.PNG"});
+    } else if (haveProgram("kdialog")) {
+      path = runChooser({"kdialog", "--getopenfilename", ".", "image/jpeg image/png"});
+    } else {
+      std::fprintf(stdout, "host: path of a picture (empty to cancel): ");
+      std::fflush(stdout);
+      char line[4096];
+      if (std::fgets(line, sizeof line, stdin)) path = line;
+      while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    }
+    // Leaving the picker without a choice sends no answer.
+    if (!path.empty()) DesktopHost::answerPicker(path);
+  }).detach();
+}
+
 void openPicker() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gPickerOpen = true;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gPickerOpen = true;
+  }
+  if (!gOptions.headless) choosePicture();
+}
+
+// The shared text goes to the clipboard where there is a display.
+void copyToClipboard(const std::string& text) {
+  if (gOptions.headless || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (SDL_SetClipboardText(text.c_str()) != 0) eng::log("cannot copy to the clipboard: %s", SDL_GetError());
 }
 }  // namespace
 
 void DesktopHost::install(const Options& options) {
   gOptions = options;
   const char* app = "AppActivity";
-  offer(app, "share", "(Ljava/lang/String;)V");
+  offer(app, "share", "(Ljava/lang/String;)V", [](const std::vector<eng::HostArg>& args) {
+    if (!args.empty() && std::holds_alternative<std::string>(args[0])) copyToClipboard(std::get<std::string>(args[0]));
+  });
   offer(app, "rate", "()V");
   offer(app, "setActive", "(I)V", [](const std::vector<eng::HostArg>& args) {
     if (!args.empty() && std::holds_alternative<int>(args[0])) rememberActive(std::get<int>(args[0]));
