@@ -107,6 +107,46 @@ TEST_F(LockProgramTest, WithoutAPatternATapUnlocks) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// Swipe the clock page away to the right, then type on the keypad.
+std::string keypadScript(const std::vector<std::pair<int, int>>& keys) {
+  std::string script = "wait 0.6\ndrag 100 600 600 600 12\nwait 0.6\n";
+  for (auto [x, y] : keys) script += "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  return script + "wait 0.2\n";
+}
+
+TEST_F(LockProgramTest, TheStoredPasscodeUnlocksAfterTheSwipe) {
+  set("KeyStyleLock", "int", "1");
+  auto [salt, digest] = digestOf("0129");  // the keys showing 1, 2, 3, 0
+  set("KeyPinSalt", "string", salt);
+  set("KeyPinDigest", "string", digest);
+  auto r = lock(keypadScript({{160, 820}, {360, 820}, {560, 820}, {360, 220}}));
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(LockProgramTest, AWrongPasscodeVibratesAndSaysSo) {
+  set("KeyStyleLock", "int", "1");
+  auto [salt, digest] = digestOf("0129");
+  set("KeyPinSalt", "string", salt);
+  set("KeyPinDigest", "string", digest);
+  auto r = lock(keypadScript({{160, 820}, {360, 820}, {560, 820}, {560, 420}}) + "dump " + mDir + "/dump.json\n");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.out.find("host: HomeLockActivity.callVibrate()"), std::string::npos) << r.out;
+  rapidjson::Document dump;
+  dump.Parse(readFile(mDir + "/dump.json").c_str());
+  ASSERT_TRUE(dump.IsObject());
+  bool visible = false;
+  ASSERT_TRUE(findLabel(dump, "Wrong password!", visible));
+  EXPECT_TRUE(visible);
+}
+
+TEST_F(LockProgramTest, AnEarlierFormPasscodeUnlocks) {
+  set("KeyStyleLock", "int", "1");
+  const int keys[4] = {0, 1, 2, 9};
+  for (int i = 0; i < 4; ++i) set("number_pin" + std::to_string(i), "int", std::to_string(keys[i]));
+  auto r = lock(keypadScript({{160, 820}, {360, 820}, {560, 820}, {360, 220}}));
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST_F(LockProgramTest, TheLockSwitchedOffEndsAtOnce) {
   set("LockActive", "bool", "false");
   auto r = lock("wait 5\n");

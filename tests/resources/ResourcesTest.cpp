@@ -80,7 +80,9 @@ TEST_F(ResourcesTest, EveryTextRendersInBothFontsWithoutMissingGlyphs) {
     for (const auto& text : texts) {
       auto* label = eng::Label::createWithTTF(text, font, 40);
       EXPECT_TRUE(label->hasAllGlyphs()) << font << ": " << text;
-      if (!text.empty()) EXPECT_GT(label->getContentSize().width, 0) << font << ": " << text;
+      if (!text.empty()) {
+        EXPECT_GT(label->getContentSize().width, 0) << font << ": " << text;
+      }
     }
   }
 }
