@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -156,67 +158,73 @@ std::string cameraPhoto(int i) {
   return path;
 }
 
-long peakRssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
+
+// The real program, started afresh as the phone starts its lock screen: from exec to the end
+// of its first frame (the script draws one and quits), with the peak memory of that process.
+struct ProgramRun {
+  double seconds = 0;
+  long peakKb = 0;
+};
+
+ProgramRun runLockProgram() {
+  const std::string script = kDataDir + "/first-frame.txt";
+  {
+    std::ofstream out(script);
+    out << "wait 0.02\nshot " << kDataDir << "/first-frame.png\nquit\n";
+  }
+  const std::string errors = kDataDir + "/stats.txt";
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 1);
+    dup2(err, 2);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(VELMORA_BINARY, VELMORA_BINARY, "lock", "--headless", "--stats", "--data-dir", kDataDir.c_str(),
+          "--script", script.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ProgramRun run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The program's own peak (its memory after exec, not the fork's copy of ours).
+  std::ifstream in(errors);
+  for (std::string line; std::getline(in, line);) {
+    auto at = line.find("peak_rss_kb=");
+    if (at != std::string::npos) run.peakKb = std::stol(line.substr(at + 12));
+  }
+  return run;
 }
 
-// Each start runs in a fresh process, as the phone starts the lock screen, so that its peak
-// memory is that of the lock screen alone.
-void BM_PatternLockStartWith12MpPhotos(benchmark::State& state) {
+void lockProgramStart(benchmark::State& state, const std::vector<std::string>& items, const std::string& bg) {
+  setItems(items, bg);
+  auto* store = eng::UserDefault::getInstance();
+  store->setBoolForKey("LockActive", true);
+  store->setIntegerForKey("KeyStyleLock", 0);
+  store->flush();
+  eng::UserDefault::destroyInstance();
+  long peak = 0;
+  for (auto _ : state) {
+    ProgramRun run = runLockProgram();
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakKb);
+  }
+  state.counters["peak_rss_MB"] = double(peak) / 1024;
+}
+
+void BM_LockProgramStartWith12MpPhotos(benchmark::State& state) {
   std::vector<std::string> photos;
   for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(i));
-  setItems(photos, cameraPhoto(9));
-  stopEngine();
-  long peak = 0;
-  for (auto _ : state) {
-    int fds[2];
-    if (pipe(fds) != 0) break;
-    pid_t child = fork();
-    if (child == 0) {
-      close(fds[0]);
-      coldStart();
-      long kb = peakRssKb();
-      ssize_t n = write(fds[1], &kb, sizeof kb);
-      _exit(n == sizeof kb ? 0 : 1);
-    }
-    close(fds[1]);
-    long kb = 0;
-    if (read(fds[0], &kb, sizeof kb) == sizeof kb) peak = std::max(peak, kb);
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-  }
-  state.counters["peak_rss_MB"] = double(peak) / 1024;
+  lockProgramStart(state, photos, cameraPhoto(9));
 }
-BENCHMARK(BM_PatternLockStartWith12MpPhotos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LockProgramStartWith12MpPhotos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same fresh-process start with the theme pictures, for comparison.
-void BM_PatternLockStartThemeProcess(benchmark::State& state) {
-  setItems(themeItems(), "bg/bg_item1.jpg");
-  stopEngine();
-  long peak = 0;
-  for (auto _ : state) {
-    int fds[2];
-    if (pipe(fds) != 0) break;
-    pid_t child = fork();
-    if (child == 0) {
-      close(fds[0]);
-      coldStart();
-      long kb = peakRssKb();
-      ssize_t n = write(fds[1], &kb, sizeof kb);
-      _exit(n == sizeof kb ? 0 : 1);
-    }
-    close(fds[1]);
-    long kb = 0;
-    if (read(fds[0], &kb, sizeof kb) == sizeof kb) peak = std::max(peak, kb);
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-  }
-  state.counters["peak_rss_MB"] = double(peak) / 1024;
+// The same start with the theme pictures, for comparison.
+void BM_LockProgramStartWithThemePictures(benchmark::State& state) {
+  lockProgramStart(state, themeItems(), "bg/bg_item1.jpg");
 }
-BENCHMARK(BM_PatternLockStartThemeProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LockProgramStartWithThemePictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "app/AppState.h"
 #include "app/LaunchDelegate.h"
@@ -37,6 +38,7 @@ const char* DesktopProgram::usage() {
          "  --headless            no window\n"
          "  --script FILE         replay input from FILE (see the README)\n"
          "  --trace-input         log every touch and key the window receives\n"
+         "  --stats               at the end, print the frames run and the peak memory\n"
          "  --help                this text\n"
          "\n"
          "exit status: 0 the program ended itself, 2 a script ran out while it ran, 1 an error\n";
@@ -127,6 +129,8 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
       }
       o.width = w;
       o.height = h;
+    } else if (a == "--stats") {
+      o.stats = true;
     } else if (a == "--trace-input") {
       o.traceInput = true;
     } else if (a == "--headless") {
@@ -262,6 +266,13 @@ int DesktopProgram::main(int argc, char** argv) {
   if (!script.runtimeError().empty()) {
     std::fprintf(stderr, "velmora: %s\n", script.runtimeError().c_str());
     status = 1;
+  }
+  if (o.stats) {
+    long peakKb = 0;
+    std::ifstream proc("/proc/self/status");
+    for (std::string line; std::getline(proc, line);)
+      if (line.rfind("VmHWM:", 0) == 0) peakKb = std::stol(line.substr(6));
+    std::fprintf(stderr, "stats: frames=%lu peak_rss_kb=%ld\n", director->getTotalFrames(), peakKb);
   }
   eng::UserDefault::destroyInstance();
   eng::AudioEngine::end();

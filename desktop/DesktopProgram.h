@@ -17,6 +17,7 @@ class DesktopProgram {
     std::string script;
     bool help = false;
     bool traceInput = false;
+    bool stats = false;
   };
 
   // The whole program; returns the exit status (0 the program ended itself, 2 a script ran
