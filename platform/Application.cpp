@@ -19,6 +19,10 @@ int Application::run(const RunOptions& options) {
   initGLContextAttrs();
   if (!applicationDidFinishLaunching()) return 1;
   Director* director = Director::getInstance();
+  // What was made after the last frame (by input that ended the engine) is released too.
+  struct DrainAtExit {
+    ~DrainAtExit() { AutoreleasePool::getInstance()->clear(); }
+  } drain;
   auto last = std::chrono::steady_clock::now();
   while (!director->isEnded()) {
     if (options.beforeFrame && !options.beforeFrame()) return director->isEnded() ? 0 : 2;
