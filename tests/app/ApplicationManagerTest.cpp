@@ -304,8 +304,6 @@ class ReplacedSceneTest : public shelltest::ShellFixture {
 };
 
 TEST_F(ReplacedSceneTest, PeriodicUpdateSurvivesRunningInPlaceOfAnotherScene) {
-  GTEST_SKIP() << "engine: Director::runWithScene purges the running scene with "
-                  "Scheduler::unscheduleAll, which also drops the timers of the scene being run";
   runScene(application());  // the fixture's plain scene is running
   RecordingScreen* a = makeScreen("A");
   application()->switchScreen(a);
