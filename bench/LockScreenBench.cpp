@@ -170,7 +170,7 @@ ProgramRun runLockProgram() {
   const std::string script = kDataDir + "/first-frame.txt";
   {
     std::ofstream out(script);
-    out << "wait 0.02\nshot " << kDataDir << "/first-frame.png\nquit\n";
+    out << "wait 0.02\nquit\n";  // one frame, drawn
   }
   const std::string errors = kDataDir + "/stats.txt";
   auto start = std::chrono::steady_clock::now();
@@ -181,7 +181,7 @@ ProgramRun runLockProgram() {
     dup2(null, 1);
     dup2(err, 2);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(VELMORA_BINARY, VELMORA_BINARY, "lock", "--headless", "--stats", "--data-dir", kDataDir.c_str(),
+    execl(VELMORA_BINARY, VELMORA_BINARY, "lock", "--headless", "--draw-every-frame", "--stats", "--data-dir", kDataDir.c_str(),
           "--script", script.c_str(), (char*)nullptr);
     _exit(127);
   }

@@ -39,6 +39,7 @@ const char* DesktopProgram::usage() {
          "  --script FILE         replay input from FILE (see the README)\n"
          "  --trace-input         log every touch and key the window receives\n"
          "  --stats               at the end, print the frames run and the peak memory\n"
+         "  --draw-every-frame    headless: draw every frame as a screen would (to measure it)\n"
          "  --help                this text\n"
          "\n"
          "exit status: 0 the program ended itself, 2 a script ran out while it ran, 1 an error\n";
@@ -129,6 +130,8 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
       }
       o.width = w;
       o.height = h;
+    } else if (a == "--draw-every-frame") {
+      o.drawEveryFrame = true;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "--trace-input") {
@@ -231,7 +234,9 @@ int DesktopProgram::main(int argc, char** argv) {
   auto* director = eng::Director::getInstance();
   eng::SdlWindowView* window = nullptr;
   if (o.headless) {
-    director->setOpenGLView(eng::HeadlessView::create(float(o.width ? o.width : 720), float(o.height ? o.height : 1200)));
+    auto* view = eng::HeadlessView::create(float(o.width ? o.width : 720), float(o.height ? o.height : 1200));
+    view->setDrawEveryFrame(o.drawEveryFrame);
+    director->setOpenGLView(view);
   } else {
     window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720);
     if (!window) {

@@ -18,6 +18,7 @@ class DesktopProgram {
     bool help = false;
     bool traceInput = false;
     bool stats = false;
+    bool drawEveryFrame = false;
   };
 
   // The whole program; returns the exit status (0 the program ended itself, 2 a script ran

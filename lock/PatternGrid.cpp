@@ -20,12 +20,12 @@ int PatternGrid::hitNode(const eng::Vec2& p) {
   return -1;
 }
 
-eng::Scale9Sprite* PatternGrid::createLine(int i) {
+eng::Scale9Sprite* PatternGrid::createLine(int i, bool keepProportions) {
   auto* line = eng::Scale9Sprite::create(Res::getImg(2), eng::Rect(0, 0, 5, 20));
   if (!line) return nullptr;
   line->setAnchorPoint(eng::Vec2(0, 0.5f));
   line->setPosition(nodeCentre(i));
-  Util::reScaleSprite(line);
+  if (keepProportions) Util::reScaleSprite(line);
   line->setVisible(false);
   return line;
 }

@@ -54,8 +54,13 @@ class GLView {
 class HeadlessView : public GLView {
  public:
   static HeadlessView* create(float width, float height);
-  bool wantsFrames() const override { return false; }
+  // Draw every frame as a screen would (to measure it), though nobody sees them.
+  void setDrawEveryFrame(bool draw) { mDrawEveryFrame = draw; }
+  bool wantsFrames() const override { return mDrawEveryFrame; }
   bool isHeadless() const override { return true; }
+
+ private:
+  bool mDrawEveryFrame = false;
 };
 
 }  // namespace eng

@@ -83,6 +83,13 @@ class Menu : public Node, public MenuControl {
   bool mEnabled = true;
   MenuItemImage* mSelectedItem = nullptr;
   EventListenerTouchOneByOne* mListener = nullptr;
+
+ private:
+  // Whether the menu takes touches now: enabled, running, and shown with all its ancestors.
+  bool isReactive() const;
+  // Makes item (or none) the selected item; the selected item is retained while it is held.
+  void selectItem(MenuItemImage* item);
+  int mTouchId = -1;  // the touch the menu follows, -1 when none
 };
 
 }  // namespace eng

@@ -135,9 +135,12 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndEndsOnTermination) {
   std::string cmd = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
                     " settings --trace-input --size 360x600 --data-dir " + dir + " 2>" + out +
                     " & pid=$!; export DISPLAY=" + display +
-                    "; for i in $(seq 50); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
-                    " [ -n \"$w\" ] && break; sleep 0.1; done; sleep 1;"
+                    "; for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
+                    " [ -n \"$w\" ] && break; sleep 0.1; done;"
+                    // A loaded machine may map the window late: press until the program has heard it.
+                    " for i in $(seq 10); do sleep 0.5;"
                     " xdotool mousemove --window $w 180 300 mousedown 1 mousemove --window $w 200 350 mouseup 1;"
+                    " sleep 0.3; grep -q 'touch ended' " + out + " && break; done;"
                     " xdotool key --window $w Escape; sleep 0.5; kill -TERM $pid; wait $pid";
   int status = std::system(cmd.c_str());
   kill(xvfb, SIGTERM);

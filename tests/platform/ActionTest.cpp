@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,10 +126,10 @@ TEST_F(ActionTest, SequenceRunsItsPartsInOrderAndEachCallbackWhenThePartsBeforeI
 
 TEST_F(ActionTest, ACallbackThatRemovesItsOwnNodeWithCleanupEndsEverythingOfThatNode) {
   // As the screen manager's transition ends do: the layer's own sequence removes the layer.
-  ProbeLog layerLog, childLog;
-  ProbeNode* layer = ProbeNode::create(&layerLog);
+  auto layerLog = std::make_shared<ProbeLog>(), childLog = std::make_shared<ProbeLog>();
+  ProbeNode* layer = ProbeNode::create(layerLog);
   scene()->addChild(layer);
-  layer->addChild(ProbeNode::create(&childLog));
+  layer->addChild(ProbeNode::create(childLog));
   layer->getChildren()[0]->runAction(RepeatForever::create(RotateBy::create(1, 360)));
   int ticks = 0, ticksAtRemoval = -1, exits = 0, removed = 0, after = 0;
   std::size_t movesAtRemoval = 0;
@@ -136,7 +137,7 @@ TEST_F(ActionTest, ACallbackThatRemovesItsOwnNodeWithCleanupEndsEverythingOfThat
   layer->setOnExitCallback([&] { ++exits; });
   layer->runAction(Sequence::create(FadeOut::create(0.25f), CallFunc::create([&] {
                                       ticksAtRemoval = ticks;
-                                      movesAtRemoval = layerLog.positions.size();
+                                      movesAtRemoval = layerLog->positions.size();
                                       scene()->removeChild(layer, true);
                                       ++removed;
                                     }),
@@ -148,20 +149,20 @@ TEST_F(ActionTest, ACallbackThatRemovesItsOwnNodeWithCleanupEndsEverythingOfThat
   EXPECT_EQ(after, 0) << "nothing of the sequence runs after the removal";
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(ticks, ticksAtRemoval) << "scheduled callbacks stopped";
-  EXPECT_EQ(layerLog.positions.size(), movesAtRemoval) << "the node's other action stopped";
-  EXPECT_TRUE(layerLog.dead) << "released once nothing keeps it";
-  EXPECT_TRUE(childLog.dead);
+  EXPECT_EQ(layerLog->positions.size(), movesAtRemoval) << "the node's other action stopped";
+  EXPECT_TRUE(layerLog->dead) << "released once nothing keeps it";
+  EXPECT_TRUE(childLog->dead);
   EXPECT_EQ(scene()->getChildrenCount(), 0u);
 }
 
 TEST_F(ActionTest, RemoveSelfEndsItsSequence) {
-  ProbeLog log;
-  ProbeNode* node = ProbeNode::create(&log);
+  auto log = std::make_shared<ProbeLog>();
+  ProbeNode* node = ProbeNode::create(log);
   scene()->addChild(node);
   int after = 0;
   node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
   step(0.5f);
-  EXPECT_TRUE(log.dead);
+  EXPECT_TRUE(log->dead);
   EXPECT_EQ(after, 0);
 }
 
@@ -293,6 +294,23 @@ TEST_F(ActionTest, ACloneRunsOnItsOwnFromTheStartOfItsNewTarget) {
   EXPECT_EQ(calls, 2) << "the copy calls the same function";
 }
 
+TEST_F(ActionTest, RepeatForeverCopiesAndReversesItsInnerAction) {
+  Node* a = addNode();
+  Node* b = addNode();
+  Node* c = addNode();
+  auto* spin = RepeatForever::create(RotateBy::create(1, 90));
+  a->runAction(spin);
+  b->runAction(spin->clone());
+  RepeatForever* back = spin->reverse();
+  ASSERT_NE(back, nullptr);
+  c->runAction(back);
+  step(2.5f);
+  EXPECT_NEAR(a->getRotation(), 225, 2);
+  EXPECT_NEAR(b->getRotation(), 225, 2);
+  EXPECT_NEAR(c->getRotation(), -225, 2);
+  EXPECT_EQ(RepeatForever::create(MoveTo::create(1, Vec2(0, 0)))->reverse(), nullptr);
+}
+
 TEST_F(ActionTest, OneActionObjectCanBeRunAgainAfterItEnded) {
   // A screen keeps its transition actions and runs them each time it is shown.
   RefPtr<FiniteTimeAction> show = MoveTo::create(0.25f, Vec2(0, 0));
@@ -420,8 +438,8 @@ TEST_F(ActionTest, AFadeStartsFromTheNodesOwnOpacityAndCallsItsSetterEachFrame) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProbeLog log;
-    ProbeNode* node = ProbeNode::create(&log, c.keepOwn);
+    auto log = std::make_shared<ProbeLog>();
+    ProbeNode* node = ProbeNode::create(log, c.keepOwn);
     scene()->addChild(node);
     node->Node::setOpacity(uint8_t(c.own));
     node->runAction(c.fadeIn ? static_cast<Action*>(FadeIn::create(0.25f)) : FadeOut::create(0.25f));
@@ -430,15 +448,15 @@ TEST_F(ActionTest, AFadeStartsFromTheNodesOwnOpacityAndCallsItsSetterEachFrame) 
       frame();
       ++frames;
     }
-    ASSERT_FALSE(log.opacities.empty());
-    EXPECT_EQ(log.opacities.size(), std::size_t(frames)) << "one call of the setter per frame";
-    EXPECT_EQ(log.opacities.front(), c.first);
-    EXPECT_EQ(log.opacities.back(), c.last);
-    for (std::size_t i = 1; i < log.opacities.size(); ++i) {
+    ASSERT_FALSE(log->opacities.empty());
+    EXPECT_EQ(log->opacities.size(), std::size_t(frames)) << "one call of the setter per frame";
+    EXPECT_EQ(log->opacities.front(), c.first);
+    EXPECT_EQ(log->opacities.back(), c.last);
+    for (std::size_t i = 1; i < log->opacities.size(); ++i) {
       if (c.fadeIn) {
-        EXPECT_GE(log.opacities[i], log.opacities[i - 1]);
+        EXPECT_GE(log->opacities[i], log->opacities[i - 1]);
       } else {
-        EXPECT_LE(log.opacities[i], log.opacities[i - 1]);
+        EXPECT_LE(log->opacities[i], log->opacities[i - 1]);
       }
     }
     if (c.keepOwn) {
@@ -449,18 +467,18 @@ TEST_F(ActionTest, AFadeStartsFromTheNodesOwnOpacityAndCallsItsSetterEachFrame) 
 }
 
 TEST_F(ActionTest, AFadeInASequenceReadsTheOpacityWhenItsTurnComes) {
-  ProbeLog log;
-  ProbeNode* node = ProbeNode::create(&log);
+  auto log = std::make_shared<ProbeLog>();
+  ProbeNode* node = ProbeNode::create(log);
   scene()->addChild(node);
   auto* fade = FadeOut::create(0.1f);
   node->runAction(Sequence::create(DelayTime::create(0.1f), fade));
   step(0.05f);
   node->setOpacity(100);  // changed after the sequence began, before the fade's turn
-  log.opacities.clear();
+  log->opacities.clear();
   step(0.3f);
-  ASSERT_FALSE(log.opacities.empty());
-  EXPECT_EQ(log.opacities.front(), 100);
-  EXPECT_EQ(log.opacities.back(), 0);
+  ASSERT_FALSE(log->opacities.empty());
+  EXPECT_EQ(log->opacities.front(), 100);
+  EXPECT_EQ(log->opacities.back(), 0);
 }
 
 // ---- frame animation

@@ -1,6 +1,8 @@
 #pragma once
 // A node type for the engine tests: it records every call of its (virtual) opacity and
-// position setters and its own death into a log that outlives it.
+// position setters and its own death into a log that it shares with the test, so a node
+// that outlives the test's body still has somewhere to write.
+#include <memory>
 #include <vector>
 
 #include "platform/Node.h"
@@ -17,7 +19,7 @@ class ProbeNode : public eng::Node {
  public:
   // keepOwnOpacity: the opacity setter does not pass the value on to the node's own opacity,
   // as a layer that fades its children instead of itself does.
-  static ProbeNode* create(ProbeLog* log, bool keepOwnOpacity = false) {
+  static ProbeNode* create(const std::shared_ptr<ProbeLog>& log, bool keepOwnOpacity = false) {
     auto* n = new ProbeNode(log, keepOwnOpacity);
     n->autorelease();
     return n;
@@ -35,8 +37,10 @@ class ProbeNode : public eng::Node {
   }
 
  private:
-  ProbeNode(ProbeLog* log, bool keepOwnOpacity) : mLog(log), mKeepOwnOpacity(keepOwnOpacity) { mLog->dead = false; }
-  ProbeLog* mLog;
+  ProbeNode(std::shared_ptr<ProbeLog> log, bool keepOwnOpacity) : mLog(std::move(log)), mKeepOwnOpacity(keepOwnOpacity) {
+    mLog->dead = false;
+  }
+  std::shared_ptr<ProbeLog> mLog;
   bool mKeepOwnOpacity;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,9 @@ TEST_F(NodeTest, EnterAndExitCallbacksFollowTheRunningScene) {
 }
 
 TEST_F(NodeTest, AnExitCallbackMayRemoveItsOwnNodeOrOthers) {
-  testsupport::ProbeLog la, lb;
-  auto* a = testsupport::ProbeNode::create(&la);
-  auto* b = testsupport::ProbeNode::create(&lb);
+  auto la = std::make_shared<testsupport::ProbeLog>(), lb = std::make_shared<testsupport::ProbeLog>();
+  auto* a = testsupport::ProbeNode::create(la);
+  auto* b = testsupport::ProbeNode::create(lb);
   scene()->addChild(a);
   scene()->addChild(b);
   int exits = 0;
@@ -174,8 +175,8 @@ TEST_F(NodeTest, AnExitCallbackMayRemoveItsOwnNodeOrOthers) {
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(scene()->getChildrenCount(), 0u);
   frame();
-  EXPECT_TRUE(la.dead);
-  EXPECT_TRUE(lb.dead);
+  EXPECT_TRUE(la->dead);
+  EXPECT_TRUE(lb->dead);
 }
 
 TEST_F(NodeTest, CleanupStopsActionsAndCallbacksOfTheWholeSubtree) {

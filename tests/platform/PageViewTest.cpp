@@ -3,8 +3,6 @@
 // also for a spring back; never for a tap), the row's positions while dragging and settling,
 // touch on and off, pages that refuse touches or listen on their own, inserting and removing
 // pages, and a view that leaves the scene in the middle of a settle.
-#include "platform/PageView.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/EventDispatcher.h"
+#include "platform/PageView.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -47,7 +46,10 @@ struct Heard {
 EventListenerTouchOneByOne* listenOn(Node* node, Heard* heard) {
   auto* l = EventListenerTouchOneByOne::create();
   l->setSwallowTouches(false);
-  l->onTouchBegan = [heard](Touch*, Event*) { ++heard->began; return true; };
+  l->onTouchBegan = [heard](Touch*, Event*) {
+    ++heard->began;
+    return true;
+  };
   l->onTouchMoved = [heard](Touch*, Event*) { ++heard->moved; };
   l->onTouchEnded = [heard](Touch*, Event*) { ++heard->ended; };
   Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
@@ -460,22 +462,20 @@ struct EditCase {
 };
 
 const EditCase kEdits[] = {
-    {"insert before the current page keeps it in view", 1, [](PageView* v, Layout* x) { v->insertPage(x, 0); },
-     "xabc", 2},
-    {"insert at the current page keeps it in view", 1, [](PageView* v, Layout* x) { v->insertPage(x, 1); }, "axbc",
+    {"insert before the current page keeps it in view", 1, [](PageView* v, Layout* x) { v->insertPage(x, 0); }, "xabc",
      2},
+    {"insert at the current page keeps it in view", 1, [](PageView* v, Layout* x) { v->insertPage(x, 1); }, "axbc", 2},
     {"insert after the current page", 1, [](PageView* v, Layout* x) { v->insertPage(x, 2); }, "abxc", 1},
     {"insert past the end appends", 1, [](PageView* v, Layout* x) { v->insertPage(x, 9); }, "abcx", 1},
     {"insert before the start prepends", 0, [](PageView* v, Layout* x) { v->insertPage(x, -3); }, "xabc", 1},
     {"remove before the current page", 2, [](PageView* v, Layout*) { v->removePageAtIndex(0); }, "bc", 1},
-    {"remove the current page: its right neighbour", 1, [](PageView* v, Layout*) { v->removePageAtIndex(1); }, "ac",
+    {"remove the current page: its right neighbour", 1, [](PageView* v, Layout*) { v->removePageAtIndex(1); }, "ac", 1},
+    {"remove the current last page: its left neighbour", 2, [](PageView* v, Layout*) { v->removePageAtIndex(2); }, "ab",
      1},
-    {"remove the current last page: its left neighbour", 2, [](PageView* v, Layout*) { v->removePageAtIndex(2); },
-     "ab", 1},
     {"remove after the current page", 0, [](PageView* v, Layout*) { v->removePage(v->getPage(2)); }, "ab", 0},
     {"remove out of range does nothing", 1, [](PageView* v, Layout*) { v->removePageAtIndex(3); }, "abc", 1},
-    {"remove a page that is not in the view does nothing", 1, [](PageView* v, Layout* x) { v->removePage(x); },
-     "abc", 1},
+    {"remove a page that is not in the view does nothing", 1, [](PageView* v, Layout* x) { v->removePage(x); }, "abc",
+     1},
     {"remove all", 1, [](PageView* v, Layout*) { v->removeAllPages(); }, "", -1},
 };
 

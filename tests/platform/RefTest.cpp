@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -32,8 +33,8 @@ class RefTest : public testsupport::EngineFixture {};
 
 TEST_F(RefTest, AnObjectNobodyKeepsLivesToTheEndOfTheFrameAndNoLonger) {
   const long before = Ref::liveCount();
-  ProbeLog between, during;
-  ProbeNode::create(&between);
+  auto between = std::make_shared<ProbeLog>(), during = std::make_shared<ProbeLog>();
+  ProbeNode::create(between);
   EXPECT_EQ(Ref::liveCount(), before + 1);
 
   // Made inside a frame: still there for the rest of that frame.
@@ -41,16 +42,16 @@ TEST_F(RefTest, AnObjectNobodyKeepsLivesToTheEndOfTheFrameAndNoLonger) {
   bool made = false, aliveLaterInFrame = false;
   auto* sched = director()->getScheduler();
   sched->scheduleUpdate(&early, -100, false, [&](float) {
-    if (!made) ProbeNode::create(&during);
+    if (!made) ProbeNode::create(during);
     made = true;
   });
   sched->scheduleUpdate(&late, 100, false, [&](float) {
-    if (made && !during.dead) aliveLaterInFrame = true;
+    if (made && !during->dead) aliveLaterInFrame = true;
   });
   frame();
   EXPECT_TRUE(aliveLaterInFrame);
-  EXPECT_TRUE(between.dead);
-  EXPECT_TRUE(during.dead);
+  EXPECT_TRUE(between->dead);
+  EXPECT_TRUE(during->dead);
   sched->unscheduleUpdate(&early);
   sched->unscheduleUpdate(&late);
   EXPECT_EQ(Ref::liveCount(), before);
@@ -59,40 +60,40 @@ TEST_F(RefTest, AnObjectNobodyKeepsLivesToTheEndOfTheFrameAndNoLonger) {
 struct KeepCase {
   const char* name;
   // Keeps the node; returns what lets it go.
-  std::function<std::function<void()>(testsupport::EngineFixture&, Node*)> keep;
+  std::function<std::function<void()>(Node*)> keep;
 };
 
 TEST_F(RefTest, AKeptObjectSurvivesTheFrameAndGoesWhenItsKeeperLetsGo) {
   const KeepCase cases[] = {
       {"a parent in the scene",
-       [](testsupport::EngineFixture&, Node* n) {
+       [](Node* n) {
          Director::getInstance()->getRunningScene()->addChild(n);
          return std::function<void()>([n] { n->removeFromParent(); });
        }},
       {"a parent outside the scene",
-       [](testsupport::EngineFixture&, Node* n) {
+       [](Node* n) {
          auto* parent = new RefPtr<Node>(Node::create());
          (*parent)->addChild(n);
          return std::function<void()>([parent] { delete parent; });
        }},
       {"an owning pointer",
-       [](testsupport::EngineFixture&, Node* n) {
+       [](Node* n) {
          auto* p = new RefPtr<Node>(n);
          return std::function<void()>([p] { delete p; });
        }},
       {"an owning list",
-       [](testsupport::EngineFixture&, Node* n) {
+       [](Node* n) {
          auto* list = new RefVector<Node>();
          list->pushBack(n);
          return std::function<void()>([list] { delete list; });
        }},
       {"a retain",
-       [](testsupport::EngineFixture&, Node* n) {
+       [](Node* n) {
          n->retain();
          return std::function<void()>([n] { n->release(); });
        }},
       {"a running action",
-       [](testsupport::EngineFixture&, Node* n) {
+       [](Node* n) {
          n->runAction(RepeatForever::create(RotateBy::create(1, 360)));
          return std::function<void()>([n] { n->stopAllActions(); });
        }},
@@ -100,24 +101,24 @@ TEST_F(RefTest, AKeptObjectSurvivesTheFrameAndGoesWhenItsKeeperLetsGo) {
   for (const KeepCase& c : cases) {
     SCOPED_TRACE(c.name);
     const long before = Ref::liveCount();
-    ProbeLog log;
-    auto letGo = c.keep(*this, ProbeNode::create(&log));
+    auto log = std::make_shared<ProbeLog>();
+    auto letGo = c.keep(ProbeNode::create(log));
     for (int i = 0; i < 3; ++i) frame();
-    EXPECT_FALSE(log.dead);
+    EXPECT_FALSE(log->dead);
     letGo();
     frame();
-    EXPECT_TRUE(log.dead);
+    EXPECT_TRUE(log->dead);
     EXPECT_EQ(Ref::liveCount(), before);
   }
 }
 
 TEST_F(RefTest, OwningPointerRetainsAndReleases) {
-  ProbeLog log;
-  Node* n = ProbeNode::create(&log);
+  auto log = std::make_shared<ProbeLog>();
+  Node* n = ProbeNode::create(log);
   frame();  // not yet kept: gone
-  EXPECT_TRUE(log.dead);
+  EXPECT_TRUE(log->dead);
 
-  n = ProbeNode::create(&log);
+  n = ProbeNode::create(log);
   {
     RefPtr<Node> a(n);
     EXPECT_EQ(n->getReferenceCount(), 2u);
@@ -135,14 +136,14 @@ TEST_F(RefTest, OwningPointerRetainsAndReleases) {
     EXPECT_EQ(n->getReferenceCount(), 2u);
     frame();  // the pool's reference goes
     EXPECT_EQ(n->getReferenceCount(), 1u);
-    EXPECT_FALSE(log.dead);
+    EXPECT_FALSE(log->dead);
   }
-  EXPECT_TRUE(log.dead) << "the last owner releases it";
+  EXPECT_TRUE(log->dead) << "the last owner releases it";
 }
 
 TEST_F(RefTest, OwningListRetainsEachElementWhileItHoldsIt) {
-  ProbeLog la, lb, lc;
-  RefPtr<Node> a = ProbeNode::create(&la), b = ProbeNode::create(&lb), c = ProbeNode::create(&lc);
+  auto la = std::make_shared<ProbeLog>(), lb = std::make_shared<ProbeLog>(), lc = std::make_shared<ProbeLog>();
+  RefPtr<Node> a = ProbeNode::create(la), b = ProbeNode::create(lb), c = ProbeNode::create(lc);
   frame();
   {
     RefVector<Node> list;
@@ -177,13 +178,13 @@ TEST_F(RefTest, OwningListRetainsEachElementWhileItHoldsIt) {
   a.reset();
   b.reset();
   c.reset();
-  EXPECT_TRUE(la.dead && lb.dead && lc.dead);
+  EXPECT_TRUE(la->dead && lb->dead && lc->dead);
 }
 
 // Makes a new object as it dies.
 class Parent : public Node {
  public:
-  static Parent* create(ProbeLog* child) {
+  static Parent* create(std::shared_ptr<ProbeLog> child) {
     auto* p = new Parent(child);
     p->autorelease();
     return p;
@@ -191,17 +192,17 @@ class Parent : public Node {
   ~Parent() override { ProbeNode::create(mChild); }
 
  private:
-  explicit Parent(ProbeLog* child) : mChild(child) {}
-  ProbeLog* mChild;
+  explicit Parent(std::shared_ptr<ProbeLog> child) : mChild(std::move(child)) {}
+  std::shared_ptr<ProbeLog> mChild;
 };
 
 TEST_F(RefTest, AnObjectMadeWhileThePoolDrainsIsKeptForTheNextDrain) {
-  ProbeLog child;
-  Parent::create(&child);
+  auto child = std::make_shared<ProbeLog>();
+  Parent::create(child);
   frame();
-  EXPECT_FALSE(child.dead);
+  EXPECT_FALSE(child->dead);
   frame();
-  EXPECT_TRUE(child.dead);
+  EXPECT_TRUE(child->dead);
 }
 
 TEST_F(RefTest, RemovingASubtreeWithCleanupLeavesNothingBehind) {
@@ -248,12 +249,12 @@ TEST_F(RefTest, RemovingASubtreeWithCleanupLeavesNothingBehind) {
 }
 
 TEST_F(RefTest, TearingTheSceneDownReleasesIt) {
-  ProbeLog log;
-  scene()->addChild(ProbeNode::create(&log));
+  auto log = std::make_shared<ProbeLog>();
+  scene()->addChild(ProbeNode::create(log));
   frame();
   director()->runWithScene(nullptr);
   frame();
-  EXPECT_TRUE(log.dead);
+  EXPECT_TRUE(log->dead);
 }
 
 }  // namespace

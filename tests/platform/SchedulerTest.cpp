@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,15 +211,15 @@ TEST_F(SchedulerTest, CallbacksOfANodeFollowItInAndOutOfTheScene) {
 }
 
 TEST_F(SchedulerTest, ANodeThatDiesTakesItsCallbacksWithIt) {
-  testsupport::ProbeLog log;
+  auto log = std::make_shared<testsupport::ProbeLog>();
   int calls = 0;
   {
-    auto* node = testsupport::ProbeNode::create(&log);
+    auto* node = testsupport::ProbeNode::create(log);
     node->schedule([&](float) { ++calls; }, 0, "every frame");
     node->scheduleUpdate();
   }
   frame();  // released at the end of the frame, never having entered a scene
-  ASSERT_TRUE(log.dead);
+  ASSERT_TRUE(log->dead);
   step(0.5f);
   EXPECT_EQ(calls, 0);
 }
