@@ -13,6 +13,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/ScriptRunner.h"
 #include "lock/LockScreens.h"
+#include "settings/SettingsScreens.h"
 #include "platform/AudioEngine.h"
 #include "platform/Device.h"
 #include "platform/Director.h"
@@ -254,6 +255,7 @@ int DesktopProgram::main(int argc, char** argv) {
   if (window) DesktopHost::setVibrateHook([window]() { window->shake(); });
 
   registerLockScreens();
+  registerSettingsScreens();
   // The phone's host sets the mode before the engine starts.
   setStateNative(nullptr, nullptr, o.mode == "lock" ? app::kStateLock : 0);
 

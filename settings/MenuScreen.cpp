@@ -1,0 +1,441 @@
+#include "settings/MenuScreen.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/Application.h"
+#include "host/GameUtil.h"
+#include "platform/Action.h"
+#include "platform/AudioEngine.h"
+#include "platform/Director.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "platform/Sprite.h"
+#include "platform/Texture2D.h"
+#include "platform/UserDefault.h"
+#include "settings/SetPassScreen.h"
+#include "settings/SetPinScreen.h"
+#include "store/LockCodeStore.h"
+#include "store/Res.h"
+#include "util/Util.h"
+
+namespace {
+
+const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
+const char* kFontBold = "fonts/UTM DuepuntozeroBold_1.ttf";
+constexpr float kFontSize = 48;
+constexpr float kWarningWidth = 550;
+
+// Pictures and texts of the resource tables.
+constexpr int kImgBack = 7, kImgBackSelected = 8;
+constexpr int kImgBackground = 13, kImgTitleBar = 14;
+constexpr int kImgStyle = 15, kImgStyleSelected = 16;
+constexpr int kImgUnlock = 17, kImgLock = 18;
+constexpr int kImgPassword = 19, kImgPattern = 20, kImgBgIcon = 21, kImgRate = 22, kImgShare = 23;
+constexpr int kImgLine = 24, kImgTick = 38;
+constexpr int kTxtTitle = 0, kTxtWarning = 1, kTxtDeactive = 2, kTxtActive = 3;
+constexpr int kTxtPassword = 4, kTxtPattern = 5, kTxtBackground = 6, kTxtRate = 7, kTxtShare = 8;
+constexpr int kTxtStylePattern = 9, kTxtStyleIphone = 10;
+constexpr int kSoundTouch = 0;
+
+constexpr float kTitleY = 1150;
+constexpr float kStyleY = 1035;
+constexpr float kActiveY = 905;
+constexpr float kIphoneRight = 650;
+constexpr float kIphoneGap = 70;
+constexpr int kTickFrames = 4;
+constexpr float kTickCell = 100;
+
+const char* kKeyFirstUsing = "KeyFirstUsing";
+const char* kKeyLockActive = "LockActive";
+const char* kKeyStyleLock = "KeyStyleLock";
+
+eng::Label* makeLabel(const std::string& text, const char* name) {
+  auto* label = eng::Label::createWithTTF(text, kFont, kFontSize);
+  label->setName(name);
+  label->setTextColor(eng::Color4B(255, 255, 255, 255));
+  return label;
+}
+
+// Shows another picture, whole, on a sprite; its scale stays. A picture that cannot be loaded
+// leaves the sprite as it was.
+void setPicture(eng::Sprite* sprite, const std::string& path) {
+  if (!sprite) return;
+  eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(path);
+  if (!texture) return;
+  const eng::Size& size = texture->getContentSize();
+  sprite->setSpriteFrame(eng::SpriteFrame::create(path, eng::Rect(0, 0, size.width, size.height)));
+}
+
+int storedStyle() { return eng::UserDefault::getInstance()->getIntegerForKey(kKeyStyleLock, 0); }
+
+}  // namespace
+
+MenuScreen* MenuScreen::create() {
+  auto* screen = new MenuScreen();
+  screen->autorelease();
+  return screen;
+}
+
+int MenuScreen::rowAt(float y) {
+  // Truncation toward zero stretches row 0 down to y = 60 (exclusive).
+  return int(std::trunc((y - kRowBase) / kRowHeight));
+}
+
+// ---- layout
+
+BaseLayer* MenuScreen::onCreateLayer() {
+  mTouchRow = -1;
+  mTouchSide = -1;
+  // A new layer takes back only once it is ready: not during the fade-in after a screen that
+  // was opened from here has finished.
+  mIsEnable = false;
+  BaseLayer* layer = BaseScreen::onCreateLayer();
+
+  if (auto* bg = eng::Sprite::create(Res::getImg(kImgBackground))) {
+    bg->setName("background");
+    bg->setPosition(360, 600);
+    Util::reScaleBackgroung(bg);
+    layer->addChild(bg, 0);
+  }
+
+  mLbWarning = eng::Label::createWithTTF(Res::getString(kTxtWarning), kFontBold, kFontSize, eng::Size(kWarningWidth, 0),
+                                         eng::TextHAlignment::CENTER);
+  mLbWarning->setName("warning");
+  mLbWarning->setPosition(360, mLbWarning->getContentSize().height);
+  mLbWarning->setTextColor(eng::Color4B(0, 0, 255, 255));
+  mLbWarning->setVisible(false);
+  Util::reScaleSprite(mLbWarning);
+  layer->addChild(mLbWarning, 0);
+
+  if (auto* bar = eng::Sprite::create(Res::getImg(kImgTitleBar))) {
+    bar->setName("titleBar");
+    bar->setPosition(360, kTitleY);
+    layer->addChild(bar, 0);
+  }
+  auto* title = makeLabel(Res::getString(kTxtTitle), "title");
+  title->setPosition(360, kTitleY);
+  Util::reScaleSprite(title);
+  layer->addChild(title, 0);
+
+  auto* back = eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected),
+                                          [this](eng::Ref* sender) { btBackClick(sender); });
+  if (back) {
+    back->setName("btBack");
+    back->setPosition(50, kTitleY);
+    Util::reScaleSprite(back);
+    auto* menu = eng::Menu::create(back);
+    menu->setName("menu");
+    menu->setPosition(0, 0);
+    layer->addChild(menu, 0);
+  }
+
+  // Icons stand one icon width from the left edge, texts two.
+  mSpActive = eng::Sprite::create(Res::getImg(kImgLock));
+  const float w = mSpActive ? mSpActive->getContentSize().width : 0;
+  struct Row {
+    int img, text;
+    float y;
+    const char *icon, *label;
+  };
+  const Row rows[] = {
+      {kImgLock, kTxtActive, kActiveY, "iconActive", "lbActive"},
+      {kImgPassword, kTxtPassword, 775, "iconPassword", "lbPassword"},
+      {kImgPattern, kTxtPattern, 645, "iconPattern", "lbPattern"},
+      {kImgBgIcon, kTxtBackground, 515, "iconBackground", "lbBackground"},
+      {kImgRate, kTxtRate, 385, "iconRate", "lbRate"},
+      {kImgShare, kTxtShare, 255, "iconShare", "lbShare"},
+  };
+  for (const Row& row : rows) {
+    eng::Sprite* icon = row.img == kImgLock ? mSpActive : eng::Sprite::create(Res::getImg(row.img));
+    if (!icon) continue;
+    icon->setName(row.icon);
+    icon->setPosition(w, row.y);
+    Util::reScaleSprite(icon);
+    layer->addChild(icon, 0);
+  }
+  for (const Row& row : rows) {
+    auto* label = makeLabel(Res::getString(row.text), row.label);
+    label->setAnchorPoint(eng::Vec2(0, 0.5f));
+    label->setPosition(2 * w, row.y);
+    Util::reScaleSprite(label);
+    layer->addChild(label, 0);
+    if (row.img == kImgLock) mLbActive = label;
+  }
+
+  mSpStylePattern = eng::Sprite::create(Res::getImg(kImgStyle));
+  if (mSpStylePattern) {
+    mSpStylePattern->setName("stylePattern");
+    mSpStylePattern->setPosition(w, kStyleY);
+    Util::reScaleSprite(mSpStylePattern);
+    layer->addChild(mSpStylePattern, 0);
+  }
+  auto* lbPattern = makeLabel(Res::getString(kTxtStylePattern), "lbStylePattern");
+  lbPattern->setAnchorPoint(eng::Vec2(0, 0.5f));
+  lbPattern->setPosition(2 * w, kStyleY);
+  Util::reScaleSprite(lbPattern);
+  layer->addChild(lbPattern, 0);
+  auto* lbIphone = makeLabel(Res::getString(kTxtStyleIphone), "lbStyleIphone");
+  lbIphone->setAnchorPoint(eng::Vec2(1, 0.5f));
+  lbIphone->setPosition(kIphoneRight, kStyleY);
+  Util::reScaleSprite(lbIphone);
+  layer->addChild(lbIphone, 0);
+  mSpStyleIphone = eng::Sprite::create(Res::getImg(kImgStyle));
+  if (mSpStyleIphone) {
+    mSpStyleIphone->setName("styleIphone");
+    mSpStyleIphone->setPosition(kIphoneRight - lbIphone->getContentSize().width * lbIphone->getScaleX() - kIphoneGap,
+                                kStyleY);
+    Util::reScaleSprite(mSpStyleIphone);
+    layer->addChild(mSpStyleIphone, 0);
+  }
+  selectStyle(storedStyle());
+
+  // The separators lie on the row borders, above the rows' own pictures.
+  for (int i = 0; i < 6; ++i) {
+    auto* line = eng::Sprite::create(Res::getImg(kImgLine));
+    if (!line) continue;
+    line->setName("line" + std::to_string(i));
+    line->setPosition(360, kRowBase + kRowHeight * (6 - i));
+    line->setScale(0.96f, 1.5f);
+    Util::reScaleSprite(line);
+    layer->addChild(line, 5);
+  }
+
+  mListFrame.clear();
+  for (int j = 0; j < kTickFrames; ++j) {
+    auto* frame = eng::SpriteFrame::create(Res::getImg(kImgTick),
+                                           eng::Rect(kTickCell * (j % 4), kTickCell * (j / 4), kTickCell, kTickCell));
+    if (frame) mListFrame.pushBack(frame);
+  }
+  mSpTick = eng::Sprite::create(Res::getImg(kImgTick), eng::Rect(0, 0, kTickCell, kTickCell));
+  if (mSpTick) {
+    mSpTick->setName("tick");
+    mSpTick->setPosition(630, kActiveY);
+    mSpTick->setScale(0.5f);
+    Util::reScaleSprite(mSpTick);
+    mSpTick->setVisible(false);
+    layer->addChild(mSpTick, 0);
+  }
+  return layer;
+}
+
+void MenuScreen::selectStyle(int style) {
+  setPicture(mSpStylePattern, Res::getImg(style == 0 ? kImgStyleSelected : kImgStyle));
+  setPicture(mSpStyleIphone, Res::getImg(style == 0 ? kImgStyle : kImgStyleSelected));
+}
+
+void MenuScreen::showActive(bool active) {
+  if (active) {
+    if (mSpTick) mSpTick->setVisible(true);
+    playTick();
+  } else if (mSpTick) {
+    mSpTick->setVisible(false);
+  }
+  setPicture(mSpActive, Res::getImg(active ? kImgUnlock : kImgLock));
+  if (mLbActive) mLbActive->setString(Res::getString(active ? kTxtDeactive : kTxtActive));
+}
+
+void MenuScreen::playTick() {
+  if (!mSpTick || mListFrame.empty()) return;
+  std::vector<eng::SpriteFrame*> frames(mListFrame.begin(), mListFrame.end());
+  mSpTick->stopAllActions();
+  mSpTick->runAction(eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kTickFrameTime, 1)));
+}
+
+void MenuScreen::showWarning() {
+  if (!mLbWarning) return;
+  mLbWarning->setVisible(true);
+  mLbWarning->stopAllActions();
+  mLbWarning->runAction(eng::RepeatForever::create(
+      eng::Sequence::create(eng::FadeIn::create(kWarningFadeTime), eng::FadeOut::create(kWarningFadeTime))));
+}
+
+// ---- life cycle
+
+void MenuScreen::enableControl() {
+  BaseScreen::enableControl();
+  if (mLayer) mLayer->enableControl();
+  mIsEnable = true;
+}
+
+void MenuScreen::disableControl() {
+  BaseScreen::disableControl();
+  if (mLayer) mLayer->disableControl();
+  mIsEnable = false;
+}
+
+void MenuScreen::onLayerCreated() {
+  auto* store = eng::UserDefault::getInstance();
+  if (store->getBoolForKey(kKeyFirstUsing, true)) {
+    // The host hears that the lock is on before the menu shows it so.
+    store->setBoolForKey(kKeyFirstUsing, false);
+    store->setBoolForKey(kKeyLockActive, true);
+    store->setIntegerForKey(kKeyStyleLock, 0);
+    GameUtil::setActive(true);
+    store->flush();
+    // The buttons were built from what the store held before.
+    selectStyle(0);
+  }
+  mIsActive = store->getBoolForKey(kKeyLockActive, false);
+  showActive(mIsActive);
+  enableControl();
+  mIsEnable = true;
+  GameUtil::showAdBanner();
+}
+
+void MenuScreen::onDestroyLayer() {
+  BaseScreen::onDestroyLayer();
+  GameUtil::hideBanner();
+  // The layer takes its nodes with it.
+  mLbWarning = nullptr;
+  mSpTick = nullptr;
+  mSpActive = nullptr;
+  mLbActive = nullptr;
+  mSpStylePattern = nullptr;
+  mSpStyleIphone = nullptr;
+}
+
+void MenuScreen::onDestroy() {
+  BaseScreen::onDestroy();
+  mListFrame.clear();
+}
+
+// ---- input
+
+void MenuScreen::onKeyReleased(eng::KeyCode keyCode, eng::Event* event) {
+  if (keyCode != eng::KeyCode::KEY_BACK) return;
+  // The key is silent, unlike the back button, and waits for any open dialog.
+  if (!mIsEnable || !app::Application::getInstance()->mListDialog.empty()) return;
+  disableControl();
+  mIsEnable = false;
+  eng::Director::getInstance()->end();
+}
+
+bool MenuScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchBegan(touch, event);
+  const eng::Vec2 p = touch->getLocation();
+  mTouchRow = rowAt(p.y);
+  if (mTouchRow == kRowStyle) {
+    // A touch between the two buttons keeps the side of the last one touched.
+    if (p.x < kStyleLeftX)
+      mTouchSide = 0;
+    else if (p.x > kStyleRightX)
+      mTouchSide = 1;
+  }
+  return true;
+}
+
+void MenuScreen::onTouchMoved(eng::Touch* touch, eng::Event* event) { BaseScreen::onTouchMoved(touch, event); }
+
+void MenuScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchEnded(touch, event);
+  mIsEnable = false;
+  if (mLbWarning) mLbWarning->setVisible(false);
+  const eng::Vec2 p = touch->getLocation();
+  const int row = rowAt(p.y);
+  if (row != mTouchRow) {
+    mIsEnable = true;
+    return;
+  }
+  switch (row) {
+    case kRowStyle:
+      onStyleRow(p.x);
+      break;
+    case kRowActive:
+      onActiveRow();
+      break;
+    case kRowPassword:
+      disableControl();
+      playTouchSound();
+      if (storedStyle() != 0)
+        open(SetPinScreen::create(0));
+      else
+        open(SetPassScreen::create(0));
+      break;
+    case kRowPattern:
+      // Opens the lock-item themes (SelectPatternScreen) once that screen is part of the
+      // program; until then the row does nothing.
+      break;
+    case kRowBackground:
+      // Opens the background setup (SetupBgScreen) once that screen is part of the program;
+      // until then the row does nothing.
+      break;
+    case kRowRate:
+      playTouchSound();
+      GameUtil::rate();
+      break;
+    case kRowShare:
+      playTouchSound();
+      GameUtil::shareApp();
+      break;
+    default:
+      break;
+  }
+  mIsEnable = true;
+}
+
+void MenuScreen::onStyleRow(float x) {
+  // Any non-zero style is the phone style.
+  const bool phone = storedStyle() != 0;
+  auto* store = eng::UserDefault::getInstance();
+  // Unlike the other rows, the style row plays no click.
+  if (x < kStyleLeftX && mTouchSide == 0 && phone) {
+    if (!LockCodeStore::hasPin()) {
+      store->setIntegerForKey(kKeyStyleLock, 0);
+      store->flush();
+      selectStyle(0);
+    } else {
+      // The passcode is proven first; a second tap during the slide must not open it twice.
+      disableControl();
+      open(SetPinScreen::create(1));
+    }
+  } else if (x > kStyleRightX && mTouchSide == 1 && !phone) {
+    if (LockCodeStore::hasPattern()) {
+      disableControl();
+      open(SetPassScreen::create(1));
+    } else {
+      store->setIntegerForKey(kKeyStyleLock, 1);
+      store->flush();
+      selectStyle(1);
+    }
+  }
+  // A tap on the selected button, between the buttons, or ending on the other button than
+  // the one it started on does nothing.
+}
+
+void MenuScreen::onActiveRow() {
+  disableControl();
+  playTouchSound();
+  // Switching without a code for the current style is allowed; the warning says so.
+  const bool codeMissing = storedStyle() == 0 ? !LockCodeStore::hasPattern() : !LockCodeStore::hasPin();
+  if (codeMissing) showWarning();
+  mIsActive = !mIsActive;
+  showActive(mIsActive);
+  auto* store = eng::UserDefault::getInstance();
+  store->setBoolForKey(kKeyLockActive, mIsActive);
+  store->flush();
+  enableControl();
+  GameUtil::setActive(mIsActive);
+}
+
+// ---- handlers
+
+void MenuScreen::btBackClick(eng::Ref* sender) {
+  if (!mIsEnable) return;
+  playTouchSound();
+  auto* application = app::Application::getInstance();
+  if (application->mListDialog.empty()) {
+    disableControl();
+    eng::Director::getInstance()->end();
+    return;
+  }
+  // Dialogs go first, top one first, and the menu stays.
+  eng::RefVector<BaseDialog> dialogs = application->mListDialog;
+  for (std::size_t i = dialogs.size(); i-- > 0;) dialogs.at(i)->dismiss();
+}
+
+void MenuScreen::playTouchSound() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(kSoundTouch)); }
+
+void MenuScreen::open(BaseScreen* screen) {
+  if (screen) app::Application::getInstance()->switchScreenWithAni(screen);
+}

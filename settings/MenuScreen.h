@@ -1,0 +1,95 @@
+#pragma once
+// The main menu, first and lowest screen of settings mode: the lock style, switching the lock
+// on and off, the lock code, the pattern pictures, the background, rating and sharing. It shows
+// the banner while its layer is up, and its back action ends the program. A style whose code
+// is stored is left only after that code has been proven.
+#include <string>
+
+#include "app/BaseScreen.h"
+#include "platform/Ref.h"
+
+namespace eng {
+class Label;
+class Menu;
+class Sprite;
+class SpriteFrame;
+}  // namespace eng
+
+class MenuScreen : public BaseScreen {
+ public:
+  // Rows from the bottom: row = (y - 190) / 130, truncated toward zero.
+  static constexpr int kRowShare = 0;
+  static constexpr int kRowRate = 1;
+  static constexpr int kRowBackground = 2;
+  static constexpr int kRowPattern = 3;
+  static constexpr int kRowPassword = 4;
+  static constexpr int kRowActive = 5;
+  static constexpr int kRowStyle = 6;
+  static constexpr float kRowBase = 190;
+  static constexpr float kRowHeight = 130;
+  // On the style row a touch left of kStyleLeftX is on "Pattern", right of kStyleRightX on
+  // "Iphone"; the gap between belongs to neither.
+  static constexpr float kStyleLeftX = 300;
+  static constexpr float kStyleRightX = 445;
+  static constexpr float kTickFrameTime = 0.1f;
+  static constexpr float kWarningFadeTime = 0.5f;
+
+  static MenuScreen* create();
+
+  void enableControl() override;
+  void disableControl() override;
+  BaseLayer* onCreateLayer() override;
+  void onLayerCreated() override;
+  void onDestroyLayer() override;
+  void onDestroy() override;
+  void onKeyReleased(eng::KeyCode keyCode, eng::Event* event) override;
+  bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+  void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+  void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+
+  void btBackClick(eng::Ref* sender);
+
+  // The row under a point's y; -1 and below, or 7 and above, are no row.
+  static int rowAt(float y);
+
+  // What tests and the scene dump look at.
+  bool isEnable() const { return mIsEnable; }
+  bool isActive() const { return mIsActive; }
+  int touchRow() const { return mTouchRow; }
+  int touchSide() const { return mTouchSide; }
+  const eng::RefVector<eng::SpriteFrame>& listFrame() const { return mListFrame; }
+  eng::Label* labelWarning() const { return mLbWarning; }
+  eng::Sprite* spriteTick() const { return mSpTick; }
+  eng::Sprite* spriteActive() const { return mSpActive; }
+  eng::Label* labelActive() const { return mLbActive; }
+  eng::Sprite* spriteStylePattern() const { return mSpStylePattern; }
+  eng::Sprite* spriteStyleIphone() const { return mSpStyleIphone; }
+
+ protected:
+  MenuScreen() = default;
+
+ private:
+  void onStyleRow(float x);
+  void onActiveRow();
+  // Shows the style as selected on the two buttons: 0 the pattern, any other the phone style.
+  void selectStyle(int style);
+  // The activation row as on or off; switching on replays the tick.
+  void showActive(bool active);
+  void playTick();
+  void showWarning();
+  static void playTouchSound();
+  static void open(BaseScreen* screen);
+
+  bool mIsEnable = false;
+  bool mIsActive = false;
+  int mTouchRow = -1;
+  int mTouchSide = -1;
+  eng::RefVector<eng::SpriteFrame> mListFrame;
+  // The nodes below belong to the layer; they are cleared when the layer goes.
+  eng::Label* mLbWarning = nullptr;
+  eng::Sprite* mSpTick = nullptr;
+  eng::Sprite* mSpActive = nullptr;
+  eng::Label* mLbActive = nullptr;
+  eng::Sprite* mSpStylePattern = nullptr;
+  eng::Sprite* mSpStyleIphone = nullptr;
+};

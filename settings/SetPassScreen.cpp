@@ -1,0 +1,287 @@
+#include "settings/SetPassScreen.h"
+
+#include <string>
+
+#include "app/Application.h"
+#include "lock/NodeLock.h"
+#include "platform/Action.h"
+#include "platform/AudioEngine.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "platform/Scale9Sprite.h"
+#include "platform/Sprite.h"
+#include "platform/UserDefault.h"
+#include "settings/SetPinScreen.h"
+#include "store/LockCodeStore.h"
+#include "store/Res.h"
+#include "util/Util.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
+constexpr int kImgBack = 7;
+constexpr int kImgBackSelected = 8;
+constexpr int kImgOk = 11;
+constexpr int kImgOkSelected = 12;
+constexpr int kImgTitleBar = 14;
+constexpr int kImgTitleIcon = 19;
+constexpr int kImgNode = 25;
+constexpr int kImgBackground = 43;
+constexpr int kTextTitle = 11;
+constexpr int kTextProve = 12;
+constexpr int kTextDrawNew = 13;
+constexpr int kTextConfirm = 14;
+constexpr int kTextWrong = 15;
+constexpr float kStatusY = 960;
+const char* const kStyleKey = "KeyStyleLock";
+constexpr int kStylePattern = 0;
+
+eng::Sprite* makeSprite(const std::string& file) {
+  if (eng::Sprite* sprite = eng::Sprite::create(file)) return sprite;
+  return eng::Sprite::create();
+}
+
+void playClick() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(0)); }
+
+bool dialogOpen() { return !app::Application::getInstance()->getListDialog().empty(); }
+
+}  // namespace
+
+SetPassScreen* SetPassScreen::create(int mode) {
+  auto* screen = new SetPassScreen(mode);
+  screen->autorelease();
+  return screen;
+}
+
+// ---- layout
+
+BaseLayer* SetPassScreen::onCreateLayer() {
+  BaseLayer* layer = BaseScreen::onCreateLayer();
+
+  eng::Sprite* bg = makeSprite(Res::getImg(kImgBackground));
+  bg->setName("background");
+  bg->setPosition(360, 600);
+  Util::reScaleBackgroung(bg);
+  layer->addChild(bg, 0);
+
+  eng::Sprite* titleBar = makeSprite(Res::getImg(kImgTitleBar));
+  titleBar->setName("titleBar");
+  titleBar->setPosition(360, 1150);
+  layer->addChild(titleBar, 0);
+
+  auto* title = eng::Label::createWithTTF(Res::getString(kTextTitle), kFont, 48);
+  title->setName("title");
+  title->setPosition(400, 1150);
+  Util::reScaleSprite(title);
+  layer->addChild(title, 0);
+
+  eng::Sprite* icon = makeSprite(Res::getImg(kImgTitleIcon));
+  icon->setName("titleIcon");
+  icon->setPosition(title->getPositionX() - title->getContentSize().width / 2 - icon->getContentSize().width / 2,
+                    1150);
+  Util::reScaleSprite(icon);
+  layer->addChild(icon, 0);
+
+  std::vector<eng::MenuItemImage*> items;
+  if (auto* back = eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected),
+                                              [this](eng::Ref* sender) { btBackClick(sender); })) {
+    back->setName("btBack");
+    back->setPosition(50, 1150);
+    Util::reScaleSprite(back);
+    items.push_back(back);
+  }
+  mBtOk = eng::MenuItemImage::create(Res::getImg(kImgOk), Res::getImg(kImgOkSelected),
+                                     [this](eng::Ref* sender) { btOkClick(sender); });
+  if (mBtOk) {
+    mBtOk->setName("btOk");
+    mBtOk->setPosition(360, 100);
+    Util::reScaleSprite(mBtOk);
+    mBtOk->setVisible(false);
+    mBtOk->setEnabled(false);
+    items.push_back(mBtOk);
+  }
+  auto* menu = eng::Menu::createWithArray(items);
+  menu->setName("menu");
+  menu->setPosition(0, 0);
+  layer->addChild(menu, 0);
+
+  // Every node shows the same picture, with no bubble over it.
+  mGrid.clearNodes();
+  for (int i = 0; i < PatternGrid::kNodes; ++i) {
+    NodeLock* node = NodeLock::create(Res::getImg(kImgNode), NodeLock::kKindPicture);
+    if (node) {
+      node->setPosition(PatternGrid::nodeCentre(i));
+      layer->addChild(node, 2);
+    }
+    mGrid.setNode(i, node);
+    if (eng::Scale9Sprite* line = PatternGrid::createLine(i, false)) {
+      layer->addChild(line, 0);
+      mGrid.setLine(i, line);
+    }
+  }
+
+  loadDataForPass();
+
+  mLbStatus = eng::Label::createWithTTF(Res::getString(mIsCheckOld ? kTextProve : kTextDrawNew), kFont, 40);
+  mLbStatus->setName("lbStatus");
+  mLbStatus->setPosition(360, kStatusY);
+  Util::reScaleSprite(mLbStatus);
+  layer->addChild(mLbStatus, 0);
+  mLbStatus->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(1), eng::FadeIn::create(1))));
+
+  mLbWrong = eng::Label::createWithTTF(Res::getString(kTextWrong), kFont, 34);
+  mLbWrong->setName("lbWrong");
+  mLbWrong->setPosition(360, kStatusY + 50);
+  mLbWrong->setTextColor(eng::Color4B(255, 0, 0, 255));
+  Util::reScaleSprite(mLbWrong);
+  mLbWrong->setVisible(false);
+  layer->addChild(mLbWrong, 0);
+  return layer;
+}
+
+// ---- life cycle
+
+void SetPassScreen::enableControl() {
+  BaseScreen::enableControl();
+  if (mLayer) mLayer->enableControl();
+}
+
+void SetPassScreen::disableControl() {
+  BaseScreen::disableControl();
+  if (mLayer) mLayer->disableControl();
+}
+
+void SetPassScreen::onLayerCreated() {
+  enableControl();
+  mIsEnable = true;
+}
+
+void SetPassScreen::onDestroyLayer() {
+  // The listeners go with the layer, or a rebuilt layer would never get its own.
+  BaseScreen::onDestroyLayer();
+  if (mLbStatus) mLbStatus->stopAllActions();
+  mLbStatus = mLbWrong = nullptr;
+  mBtOk = nullptr;
+  mGrid.clearNodes();
+}
+
+void SetPassScreen::onDestroy() {
+  BaseScreen::onDestroy();
+  mGrid.clearDraw();
+  mListPass.fill(0);
+}
+
+void SetPassScreen::loadDataForPass() {
+  // The stored pattern is never read back: the proof goes through the store's check.
+  mIsCheckOld = LockCodeStore::hasPattern();
+}
+
+void SetPassScreen::setStatus(int text) {
+  if (mLbStatus) mLbStatus->setString(Res::getString(text));
+}
+
+// ---- input
+
+bool SetPassScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchBegan(touch, event);
+  mIsDrawing = false;
+  if (mLbWrong) mLbWrong->setVisible(false);
+  // A drawing may start outside the grid and pick up its first node while moving.
+  mGrid.begin(touch->getLocation());
+  mIsDrawing = true;
+  return true;
+}
+
+void SetPassScreen::onTouchMoved(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchMoved(touch, event);
+  if (mIsDrawing) mGrid.move(touch->getLocation());
+}
+
+void SetPassScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
+  // Saving or leaving below finishes this screen, which may drop the last reference to it.
+  eng::RefPtr<SetPassScreen> keep(this);
+  BaseScreen::onTouchEnded(touch, event);
+  mIsEnable = false;
+  if (mIsDrawing) {
+    // Only the segment that followed the finger goes; the drawing stays on screen.
+    if (!mGrid.listDraw().empty() && mGrid.line(mGrid.lastIndex())) mGrid.line(mGrid.lastIndex())->setVisible(false);
+    const PatternGrid::Sequence drawn = mGrid.sequence();
+    if (mIsCheckOld) {
+      if (!LockCodeStore::checkPattern(drawn)) {
+        if (mLbWrong) mLbWrong->setVisible(true);
+      } else {
+        mIsCheckOld = false;
+        resetLine();
+        setStatus(kTextDrawNew);
+        if (mMode == 1) {
+          // Proven on the way to the passcode: this screen goes first, then the passcode
+          // setup comes on in its place.
+          leave();
+          app::Application::getInstance()->switchScreen(SetPinScreen::create(2));
+        }
+      }
+    } else if (mIsConfirm) {
+      if (drawn != mListPass) {
+        if (mLbWrong) mLbWrong->setVisible(true);
+      } else {
+        saveDataForPass();
+      }
+    } else {
+      // A new drawing before OK replaces the candidate.
+      mListPass = drawn;
+      if (mBtOk) {
+        mBtOk->setVisible(true);
+        mBtOk->setEnabled(true);
+      }
+    }
+  }
+  if (!mIsLeaving) mIsEnable = true;
+}
+
+void SetPassScreen::onKeyReleased(eng::KeyCode keyCode, eng::Event*) {
+  if (keyCode != eng::KeyCode::KEY_BACK) return;
+  if (!mIsEnable || dialogOpen()) return;
+  eng::RefPtr<SetPassScreen> keep(this);
+  leave();
+}
+
+// ---- handlers
+
+void SetPassScreen::btBackClick(eng::Ref*) {
+  if (!mIsEnable) return;
+  eng::RefPtr<SetPassScreen> keep(this);
+  playClick();
+  if (dialogOpen()) return;
+  leave();
+}
+
+void SetPassScreen::btOkClick(eng::Ref*) {
+  if (mBtOk) {
+    mBtOk->setVisible(false);
+    mBtOk->setEnabled(false);
+  }
+  mIsConfirm = true;
+  playClick();
+  resetLine();
+  setStatus(kTextConfirm);
+}
+
+void SetPassScreen::saveDataForPass() {
+  if (mMode == 2) reset2ChangePass();
+  LockCodeStore::savePattern(mGrid.sequence());
+  eng::UserDefault::getInstance()->flush();
+  leave();
+}
+
+void SetPassScreen::reset2ChangePass() {
+  LockCodeStore::clearPin();
+  eng::UserDefault::getInstance()->setIntegerForKey(kStyleKey, kStylePattern);
+}
+
+void SetPassScreen::leave() {
+  // No input reaches a screen that is on its way out, also while it slides away.
+  mIsLeaving = true;
+  disableControl();
+  mIsEnable = false;
+  finish();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The pattern setup: a new pattern is drawn, accepted with OK and drawn again to confirm; a
+// stored one is proven first. The drawing is the lock screen's (shared grid), except that the
+// nodes all show the same picture and the segments stay on screen after the finger lifts.
+// Mode 1 proves the stored pattern and goes on to the passcode setup; mode 2 (from the passcode
+// setup) saves the pattern in place of the passcode and makes the pattern the lock style.
+#include <array>
+
+#include "app/BaseScreen.h"
+#include "lock/PatternGrid.h"
+
+namespace eng {
+class Label;
+class MenuItemImage;
+}  // namespace eng
+
+class SetPassScreen : public BaseScreen {
+ public:
+  static SetPassScreen* create(int mode);
+
+  void enableControl() override;
+  void disableControl() override;
+  BaseLayer* onCreateLayer() override;
+  void onLayerCreated() override;
+  void onDestroyLayer() override;
+  void onDestroy() override;
+  void onKeyReleased(eng::KeyCode keyCode, eng::Event* event) override;
+  bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+  void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+  void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+
+  void btBackClick(eng::Ref* sender);
+  void btOkClick(eng::Ref* sender);
+  void createEffectLine(const eng::Vec2& from, const eng::Vec2& delta, int index) {
+    mGrid.createEffectLine(from, delta, index);
+  }
+  eng::Vec2 handleForce(const eng::Vec2& point) { return mGrid.handleForce(point); }
+  void resetLine() { mGrid.resetLine(); }
+  void loadDataForPass();
+  void saveDataForPass();
+  void reset2ChangePass();
+
+  // What the screen shows and holds, for the screen tests.
+  int getMode() const { return mMode; }
+  bool isCheckOld() const { return mIsCheckOld; }
+  bool isConfirm() const { return mIsConfirm; }
+  bool isDrawing() const { return mIsDrawing; }
+  bool isEnable() const { return mIsEnable; }
+  const PatternGrid::Sequence& getListPass() const { return mListPass; }
+  const PatternGrid& grid() const { return mGrid; }
+  eng::Label* labelStatus() const { return mLbStatus; }
+  eng::Label* labelWrong() const { return mLbWrong; }
+  eng::MenuItemImage* buttonOk() const { return mBtOk; }
+
+ protected:
+  explicit SetPassScreen(int mode) : mMode(mode) {}
+
+ private:
+  void setStatus(int text);
+  void leave();
+
+  const int mMode;
+  bool mIsCheckOld = false;
+  bool mIsConfirm = false;
+  bool mIsDrawing = false;
+  bool mIsEnable = false;
+  bool mIsLeaving = false;
+  PatternGrid mGrid;  // the nodes, the segments and the drawing (last node, its centre)
+  PatternGrid::Sequence mListPass{};  // the candidate, in memory only
+  eng::Label* mLbStatus = nullptr;  // children of the layer
+  eng::Label* mLbWrong = nullptr;
+  eng::MenuItemImage* mBtOk = nullptr;
+};

@@ -1,0 +1,388 @@
+// The pattern setup, driven through the application as a user would: drawings over the grid,
+// the OK button, the back button and the back key, over a plain screen that stands for the
+// main menu.
+#include "settings/SetPassScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/BaseDialog.h"
+#include "lock/NodeLock.h"
+#include "platform/AudioEngine.h"
+#include "platform/GLView.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "platform/Scale9Sprite.h"
+#include "platform/UserDefault.h"
+#include "settings/SetPinScreen.h"
+#include "store/LockCodeStore.h"
+#include "store/Res.h"
+#include "tests/support/AppFixture.h"
+
+namespace {
+
+using Phase = eng::EventDispatcher::TouchPhase;
+using Seq = LockCodeStore::PatternSequence;
+
+class BelowScreen : public BaseScreen {
+ public:
+  static BelowScreen* create() {
+    auto* s = new BelowScreen();
+    s->autorelease();
+    return s;
+  }
+};
+
+eng::Vec2 centre(int nodeNumber) { return PatternGrid::nodeCentre(nodeNumber - 1); }
+// Outside every node, the back button and the OK button.
+const eng::Vec2 kOutside{650, 1000};
+const eng::Vec2 kOk{360, 100};
+const eng::Vec2 kBack{50, 1150};
+
+class SetPassScreenTest : public testsupport::AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    mBelow = BelowScreen::create();
+    application()->switchScreen(mBelow.get());
+    frame();
+  }
+  void TearDown() override {
+    mBelow.reset();
+    AppFixture::TearDown();
+  }
+
+  eng::RefPtr<SetPassScreen> open(int mode) {
+    eng::RefPtr<SetPassScreen> screen(SetPassScreen::create(mode));
+    application()->switchScreen(screen.get());
+    frame();
+    return screen;
+  }
+  void draw(std::initializer_list<int> nodes) {
+    std::vector<eng::Vec2> points;
+    for (int n : nodes) points.push_back(centre(n));
+    drawThrough(points);
+  }
+  void pressOk() { tap(kOk.x, kOk.y); }
+  static void storePattern(const Seq& s) {
+    LockCodeStore::savePattern(s);
+    eng::UserDefault::getInstance()->flush();
+  }
+  static void setStyle(int style) {
+    eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", style);
+    eng::UserDefault::getInstance()->flush();
+  }
+  static void reopenStore() { eng::UserDefault::destroyInstance(); }
+  static int style() { return eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock", -1); }
+  BaseScreen* current() const { return application()->getCurrentScreen(); }
+  static int sounds() { return eng::AudioEngine::getInstance()->playRequests(); }
+  static bool okShown(SetPassScreen* s) { return s->buttonOk()->isVisible() && s->buttonOk()->isEnabled(); }
+  static std::vector<int> visibleLines(SetPassScreen* s) {
+    std::vector<int> v;
+    for (int i = 0; i < 9; ++i)
+      if (s->grid().line(i)->isVisible()) v.push_back(i);
+    return v;
+  }
+  static void expectNoPatternInTheClear(const std::string& canonical) {
+    for (const auto& e : eng::UserDefault::getInstance()->entries()) {
+      EXPECT_EQ(e.value.find(canonical), std::string::npos) << e.key << " = " << e.value;
+      if (e.key.rfind("KeyPosLock", 0) == 0) {
+        EXPECT_EQ(e.value, "0") << e.key;
+      }
+    }
+  }
+
+  eng::RefPtr<BelowScreen> mBelow;
+};
+
+TEST_F(SetPassScreenTest, ANewPatternIsDrawnAcceptedWithOkAndConfirmed) {
+  auto screen = open(0);
+  EXPECT_FALSE(screen->isCheckOld());
+  EXPECT_EQ(screen->labelStatus()->getString(), "Draw a new pattern to unlock");
+  EXPECT_FALSE(screen->buttonOk()->isVisible());
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(screen->grid().node(i)->getPath(), Res::getImg(25));
+
+  draw({1, 5, 9});
+  EXPECT_EQ(screen->getListPass(), (Seq{1, 5, 9, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(okShown(screen.get()));
+  EXPECT_EQ(screen->labelStatus()->getString(), "Draw a new pattern to unlock");
+  // The drawing stays on screen; only the segment that followed the finger went.
+  EXPECT_EQ(visibleLines(screen.get()), (std::vector<int>{0, 4}));
+  EXPECT_FALSE(LockCodeStore::hasPattern());
+
+  const int before = sounds();
+  pressOk();
+  EXPECT_EQ(sounds() - before, 1);
+  EXPECT_TRUE(screen->isConfirm());
+  EXPECT_FALSE(screen->buttonOk()->isVisible());
+  EXPECT_FALSE(screen->buttonOk()->isEnabled());
+  EXPECT_TRUE(visibleLines(screen.get()).empty());
+  EXPECT_FALSE(screen->grid().isSelected(0));
+  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password again");
+  EXPECT_EQ(current(), screen.get());  // the OK tap was the menu's, not a drawing
+
+  draw({1, 5, 9});
+  EXPECT_EQ(current(), mBelow.get());
+  EXPECT_EQ(sounds() - before, 1);
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::hasPattern());
+  EXPECT_TRUE(LockCodeStore::checkPattern({1, 5, 9, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(style(), -1);  // not written
+  expectNoPatternInTheClear("159000000");
+}
+
+TEST_F(SetPassScreenTest, ANewDrawingBeforeOkReplacesTheCandidateAndAWrongConfirmationKeepsIt) {
+  auto screen = open(0);
+  draw({1, 2, 3});
+  draw({7, 8, 9});
+  EXPECT_EQ(screen->getListPass(), (Seq{7, 8, 9, 0, 0, 0, 0, 0, 0}));
+  // The new drawing's touch start took the old segments away.
+  EXPECT_EQ(visibleLines(screen.get()), (std::vector<int>{6, 7}));
+  pressOk();
+
+  draw({1, 2, 3});
+  EXPECT_EQ(current(), screen.get());
+  EXPECT_TRUE(screen->isConfirm());
+  ASSERT_TRUE(screen->labelWrong()->isVisible());
+  EXPECT_EQ(screen->labelWrong()->getString(), "Wrong password!");
+  EXPECT_EQ(screen->labelWrong()->getTextColor().r, 255);
+  EXPECT_EQ(screen->labelWrong()->getTextColor().g, 0);
+  EXPECT_FALSE(screen->buttonOk()->isVisible());
+  EXPECT_EQ(screen->getListPass(), (Seq{7, 8, 9, 0, 0, 0, 0, 0, 0}));
+  // The message goes at the next touch start.
+  touch(Phase::BEGAN, kOutside.x, kOutside.y);
+  EXPECT_FALSE(screen->labelWrong()->isVisible());
+  touch(Phase::CANCELLED, kOutside.x, kOutside.y);
+
+  draw({7, 8, 9});
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPattern({7, 8, 9, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(LockCodeStore::checkPattern({1, 2, 3, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SetPassScreenTest, TheEmptyPatternPassesThroughTheStagesAndCountsAsNoPattern) {
+  storePattern({2, 5, 8, 0, 0, 0, 0, 0, 0});
+  auto screen = open(0);
+  draw({2, 5, 8});  // proven
+  ASSERT_FALSE(screen->isCheckOld());
+  tap(kOutside.x, kOutside.y);
+  EXPECT_EQ(screen->getListPass(), Seq{});
+  EXPECT_TRUE(okShown(screen.get()));
+  EXPECT_TRUE(visibleLines(screen.get()).empty());
+  pressOk();
+  tap(kOutside.x, kOutside.y);
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_FALSE(LockCodeStore::hasPattern());
+  EXPECT_FALSE(LockCodeStore::checkPattern({2, 5, 8, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SetPassScreenTest, MenuModeChangesAStoredPatternOnlyAfterProvingIt) {
+  storePattern({1, 2, 3, 6, 9, 0, 0, 0, 0});
+  auto screen = open(0);
+  EXPECT_TRUE(screen->isCheckOld());
+  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password");
+
+  struct Attempt {
+    std::vector<int> nodes;
+  } wrong[] = {{{1, 2, 3, 6, 9, 8}}, {{3, 2, 1, 6, 9}}, {{}}};
+  for (const auto& w : wrong) {
+    std::vector<eng::Vec2> points;
+    for (int n : w.nodes) points.push_back(centre(n));
+    if (points.empty()) points.push_back(kOutside);
+    drawThrough(points);
+    EXPECT_TRUE(screen->isCheckOld()) << w.nodes.size();
+    EXPECT_TRUE(screen->labelWrong()->isVisible()) << w.nodes.size();
+    EXPECT_FALSE(screen->buttonOk()->isVisible()) << w.nodes.size();
+  }
+
+  draw({1, 2, 3, 6, 9});
+  EXPECT_FALSE(screen->isCheckOld());
+  EXPECT_FALSE(screen->labelWrong()->isVisible());
+  EXPECT_EQ(screen->labelStatus()->getString(), "Draw a new pattern to unlock");
+  EXPECT_TRUE(visibleLines(screen.get()).empty());  // a proof clears its drawing
+  EXPECT_FALSE(screen->buttonOk()->isVisible());    // the proof is no candidate
+  EXPECT_EQ(current(), screen.get());
+
+  draw({4, 5, 6});
+  pressOk();
+  draw({4, 5, 6});
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPattern({4, 5, 6, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(LockCodeStore::checkPattern({1, 2, 3, 6, 9, 0, 0, 0, 0}));
+  expectNoPatternInTheClear("456000000");
+}
+
+TEST_F(SetPassScreenTest, StyleModeProvesThePatternThenHandsOverToThePasscodeSetup) {
+  storePattern({5, 1, 0, 0, 0, 0, 0, 0, 0});
+  setStyle(0);
+  auto screen = open(1);
+  draw({5, 2});
+  EXPECT_EQ(current(), screen.get());
+  draw({5, 1});
+
+  auto* pin = dynamic_cast<SetPinScreen*>(current());
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin->getMode(), 2);
+  ASSERT_EQ(application()->getListScreen().size(), 2u);
+  EXPECT_EQ(application()->getListScreen().at(0), mBelow.get());
+  EXPECT_EQ(screen->getLayer(), nullptr);
+  EXPECT_FALSE(screen->getTouchListener());
+
+  // Backing out of the passcode setup leaves the pattern style and the pattern.
+  const int before = sounds();
+  tap(kBack.x, kBack.y);
+  EXPECT_EQ(sounds() - before, 1);
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_EQ(style(), 0);
+  EXPECT_TRUE(LockCodeStore::checkPattern({5, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(LockCodeStore::hasPin());
+}
+
+TEST_F(SetPassScreenTest, StyleModeWithoutAStoredPatternJustSetsOne) {
+  setStyle(0);
+  auto screen = open(1);
+  EXPECT_FALSE(screen->isCheckOld());
+  draw({3, 5, 7});
+  pressOk();
+  draw({3, 5, 7});
+  EXPECT_EQ(current(), mBelow.get());
+  EXPECT_EQ(application()->getListScreen().size(), 1u);
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPattern({3, 5, 7, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(style(), 0);
+}
+
+TEST_F(SetPassScreenTest, PasscodeModeReplacesThePasscodeAndSwitchesToThePatternStyle) {
+  LockCodeStore::savePin({0, 1, 2, 3});
+  setStyle(1);
+
+  // Backing out (after a candidate) saves nothing.
+  open(2);
+  draw({1, 4, 7});
+  key();
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_EQ(style(), 1);
+  EXPECT_TRUE(LockCodeStore::checkPin({0, 1, 2, 3}));
+  EXPECT_FALSE(LockCodeStore::hasPattern());
+
+  open(2);
+  draw({1, 4, 7});
+  pressOk();
+  draw({1, 4, 7});
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_EQ(style(), 0);
+  EXPECT_FALSE(LockCodeStore::hasPin());
+  EXPECT_FALSE(LockCodeStore::checkPin({0, 1, 2, 3}));
+  EXPECT_TRUE(LockCodeStore::checkPattern({1, 4, 7, 0, 0, 0, 0, 0, 0}));
+  expectNoPatternInTheClear("147000000");
+  for (const auto& e : eng::UserDefault::getInstance()->entries()) {
+    EXPECT_EQ(e.value.find("0123"), std::string::npos) << e.key;
+    if (e.key.rfind("number_pin", 0) == 0) {
+      EXPECT_EQ(e.value, "-1") << e.key;
+    }
+  }
+}
+
+TEST_F(SetPassScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady) {
+  struct Case {
+    const char* name;
+    bool button;
+  } cases[] = {{"back button", true}, {"back key", false}};
+  const eng::Vec2 lateTap{15, 1150};  // under the back button in the last 0.02 s of the slide
+  for (const auto& c : cases) {
+    eng::RefPtr<SetPassScreen> screen(SetPassScreen::create(0));
+    application()->switchScreenWithAni(screen.get());
+    step(0.24f, 0.01f);
+    EXPECT_FALSE(screen->isEnable()) << c.name;
+    int before = sounds();
+    if (c.button) {
+      auto* back = dynamic_cast<eng::MenuItemImage*>(screen->getLayer()->getChildByName("menu")->getChildByName("btBack"));
+      ASSERT_TRUE(back && back->hitTest(lateTap)) << c.name;
+      touch(Phase::BEGAN, lateTap.x, lateTap.y);
+      touch(Phase::ENDED, lateTap.x, lateTap.y);
+    } else {
+      key();
+    }
+    EXPECT_EQ(current(), screen.get()) << c.name;
+    EXPECT_EQ(sounds(), before) << c.name;
+    step(0.3f);
+    ASSERT_TRUE(screen->isEnable()) << c.name;
+
+    draw({1, 2});
+    pressOk();
+    before = sounds();
+    if (c.button) {
+      tap(kBack.x, kBack.y);
+    } else {
+      key();
+    }
+    EXPECT_EQ(current(), mBelow.get()) << c.name;
+    EXPECT_EQ(sounds() - before, c.button ? 1 : 0) << c.name;
+    // Sliding out, it takes nothing more: a drawing now is no confirmation.
+    draw({1, 2});
+    step(0.3f);
+    EXPECT_EQ(application()->getListScreen().size(), 1u) << c.name;
+    reopenStore();
+    EXPECT_FALSE(LockCodeStore::hasPattern()) << c.name;
+  }
+}
+
+TEST_F(SetPassScreenTest, BackDoesNothingWhileADialogIsOpen) {
+  auto screen = open(0);
+  eng::RefPtr<BaseDialog> dialog(BaseDialog::create());
+  application()->addDialog(dialog.get());
+  frame();
+  const int before = sounds();
+  key();
+  tap(kBack.x, kBack.y);
+  draw({1, 2, 3});
+  EXPECT_EQ(current(), screen.get());
+  EXPECT_FALSE(screen->buttonOk()->isVisible());
+  EXPECT_EQ(sounds(), before);
+  application()->removeDialog(dialog.get());
+  frame();
+  key();
+  EXPECT_EQ(current(), mBelow.get());
+}
+
+TEST_F(SetPassScreenTest, OnAStretchedScreenTheSegmentsKeepTheirScale) {
+  // sx = 0.75 < sy = 0.975: labels and buttons are squeezed back vertically, segments not.
+  director()->getOpenGLView()->setFrameSize(540, 1170);
+  auto screen = open(0);
+  EXPECT_LT(screen->labelStatus()->getScaleY(), 0.8f);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_FLOAT_EQ(screen->grid().line(i)->getScaleX(), 1) << i;
+    EXPECT_FLOAT_EQ(screen->grid().line(i)->getScaleY(), 1) << i;
+    EXPECT_FLOAT_EQ(screen->grid().node(i)->getScaleX(), 1) << i;  // no extra node scale
+  }
+  drawThrough({centre(4), centre(5), centre(5) + eng::Vec2(0, 50)}, false);
+  // A segment to the node on the right is turned by 90 x pi / 3.14 - 90 degrees, not 0.
+  EXPECT_NEAR(screen->grid().line(3)->getRotation(), 90 * M_PI / 3.14 - 90, 1e-4);
+  EXPECT_NEAR(screen->grid().line(3)->getContentSize().width, 225, 1e-3);
+  EXPECT_NEAR(screen->grid().line(4)->getContentSize().width, 50, 1e-3);
+  touch(Phase::ENDED, centre(5).x, centre(5).y + 50);
+}
+
+TEST_F(SetPassScreenTest, TextsFollowTheLanguage) {
+  setLanguage("vi");
+  storePattern({1, 2, 0, 0, 0, 0, 0, 0, 0});
+  auto screen = open(0);
+  EXPECT_EQ(screen->labelStatus()->getString(), "Xác nhận mật khẩu");
+  draw({2, 1});
+  EXPECT_EQ(screen->labelWrong()->getString(), "Mật khẩu sai!");
+  draw({1, 2});
+  EXPECT_EQ(screen->labelStatus()->getString(), "Vẽ 1 hình mẫu mới làm mật khẩu");
+  draw({3});
+  pressOk();
+  EXPECT_EQ(screen->labelStatus()->getString(), "Xác nhận lại mật khẩu");
+}
+
+}  // namespace

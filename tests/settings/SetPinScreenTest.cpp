@@ -1,0 +1,486 @@
+// The passcode setup, driven through the application as a user would: keys tapped on the
+// keypad, the back button and the back key, over a plain screen that stands for the main menu.
+#include "settings/SetPinScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/BaseDialog.h"
+#include "lock/KeypadLayout.h"
+#include "platform/AudioEngine.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "platform/Sprite.h"
+#include "platform/UserDefault.h"
+#include "settings/SetPassScreen.h"
+#include "store/LockCodeStore.h"
+#include "tests/support/AppFixture.h"
+
+namespace {
+
+using Phase = eng::EventDispatcher::TouchPhase;
+using Keys = LockCodeStore::PinKeys;
+
+// The screen the setup returns to; counts how often its layer is built.
+class BelowScreen : public BaseScreen {
+ public:
+  static BelowScreen* create() {
+    auto* s = new BelowScreen();
+    s->autorelease();
+    return s;
+  }
+  BaseLayer* onCreateLayer() override {
+    ++layersBuilt;
+    return BaseScreen::onCreateLayer();
+  }
+  int layersBuilt = 0;
+};
+
+// The centre of the key that shows the digit.
+eng::Vec2 keyOf(int digit) { return KeypadLayout::keyCentre((digit + 9) % 10); }
+
+class SetPinScreenTest : public testsupport::AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    mBelow = BelowScreen::create();
+    application()->switchScreen(mBelow.get());
+    frame();
+  }
+  void TearDown() override {
+    mBelow.reset();
+    AppFixture::TearDown();
+  }
+
+  // Opened with a plain switch, as the pattern setup does; ready at once.
+  eng::RefPtr<SetPinScreen> open(int mode) {
+    eng::RefPtr<SetPinScreen> screen(SetPinScreen::create(mode));
+    application()->switchScreen(screen.get());
+    frame();
+    return screen;
+  }
+  void press(int digit) {
+    eng::Vec2 p = keyOf(digit);
+    tap(p.x, p.y);
+  }
+  void type(const std::string& digits) {
+    for (char c : digits) press(c - '0');
+  }
+  static void storePin(const Keys& keys) {
+    LockCodeStore::savePin(keys);
+    eng::UserDefault::getInstance()->flush();
+  }
+  // Drops the store and opens it again: only what was flushed is left.
+  static void reopenStore() { eng::UserDefault::destroyInstance(); }
+  BaseScreen* current() const { return application()->getCurrentScreen(); }
+  static int sounds() { return eng::AudioEngine::getInstance()->playRequests(); }
+  int vibrations() const {
+    return int(std::count(hostCalls().begin(), hostCalls().end(), "AppActivity.callVibrate()"));
+  }
+  static int dotsOn(SetPinScreen* s) {
+    int n = 0;
+    for (int l = 0; l < 4; ++l) n += s->dotOn(l)->isVisible() ? 1 : 0;
+    return n;
+  }
+  static bool hasKey(const char* key) {
+    for (const auto& e : eng::UserDefault::getInstance()->entries())
+      if (e.key == key) return true;
+    return false;
+  }
+  // No stored value spells the code out, and the earlier clear keys hold nothing.
+  static void expectNoCodeInTheClear(const std::string& canonical) {
+    for (const auto& e : eng::UserDefault::getInstance()->entries()) {
+      EXPECT_EQ(e.value.find(canonical), std::string::npos) << e.key << " = " << e.value;
+      if (e.key.rfind("number_pin", 0) == 0) {
+        EXPECT_EQ(e.value, "-1") << e.key;
+      }
+    }
+  }
+
+  // Whether the back button lies under a point now (it moves with its layer).
+  static bool backButtonAt(BaseScreen* screen, const eng::Vec2& point) {
+    eng::Node* menu = screen->getLayer() ? screen->getLayer()->getChildByName("menu") : nullptr;
+    auto* back = menu ? dynamic_cast<eng::MenuItemImage*>(menu->getChildByName("btBack")) : nullptr;
+    return back && back->hitTest(point);
+  }
+  // A point the back button covers during the last 0.02 s of the slide-in.
+  static constexpr eng::Vec2 kLateTap{15, 1150};
+
+  eng::RefPtr<BelowScreen> mBelow;
+};
+
+TEST_F(SetPinScreenTest, ANewPasscodeIsEnteredTwiceAndSavedByKeyIndex) {
+  auto screen = open(0);
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
+  EXPECT_EQ(screen->labelStatus()->getString(), "Enter password");
+  EXPECT_FALSE(screen->labelDelete()->isVisible());
+  const int before = sounds();
+
+  type("123");
+  EXPECT_EQ(screen->getListInput(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(dotsOn(screen.get()), 3);
+  EXPECT_TRUE(screen->labelDelete()->isVisible());
+  EXPECT_TRUE(screen->labelDeleteAll()->isVisible());
+  press(0);
+  // The fourth key makes the entry the candidate and asks for it again.
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageConfirm);
+  EXPECT_EQ(screen->getListPass(), (std::vector<int>{0, 1, 2, 9}));
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_EQ(dotsOn(screen.get()), 0);
+  EXPECT_FALSE(screen->labelDelete()->isVisible());
+  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password again");
+  EXPECT_FALSE(LockCodeStore::hasPin());
+
+  type("1230");
+  EXPECT_EQ(current(), mBelow.get());
+  EXPECT_EQ(application()->getListScreen().size(), 1u);
+  EXPECT_EQ(mBelow->layersBuilt, 2);  // rebuilt when uncovered
+  EXPECT_EQ(sounds() - before, 8);    // one click per key
+  EXPECT_EQ(vibrations(), 0);
+
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::hasPin());
+  EXPECT_TRUE(LockCodeStore::checkPin({0, 1, 2, 9}));
+  EXPECT_FALSE(LockCodeStore::checkPin({1, 2, 3, 0}));  // the digits shown are not the code
+  EXPECT_FALSE(hasKey("KeyStyleLock"));
+  expectNoCodeInTheClear("0129");
+}
+
+TEST_F(SetPinScreenTest, AKeyActsOnReleaseOnlyWhenTheTouchStartsAndEndsOnIt) {
+  struct Case {
+    const char* name;
+    std::vector<eng::Vec2> path;  // began, moves..., ended at the last point
+    std::vector<int> entered;
+  } cases[] = {
+      {"down and up on 5", {keyOf(5), keyOf(5) + eng::Vec2(60, -60)}, {4}},
+      {"from 5 to 6", {keyOf(5), keyOf(6)}, {}},
+      {"from 5 off the keypad and back", {keyOf(5), eng::Vec2(700, 1000), keyOf(5)}, {4}},
+      {"from between keys onto 5", {eng::Vec2(260, 620), keyOf(5)}, {}},
+      {"90 points right of 5 (edge of its square)", {keyOf(5) + eng::Vec2(90, 0)}, {}},
+      {"from 0 to just inside 0", {keyOf(0), keyOf(0) + eng::Vec2(-89.9f, 89.9f)}, {9}},
+  };
+  for (const auto& c : cases) {
+    auto screen = open(0);
+    const int before = sounds();
+    touch(Phase::BEGAN, c.path[0].x, c.path[0].y);
+    frame();
+    EXPECT_TRUE(screen->getListInput().empty()) << c.name << ": nothing on touch-down";
+    for (std::size_t i = 1; i < c.path.size(); ++i) {
+      touch(Phase::MOVED, c.path[i].x, c.path[i].y);
+      frame();
+    }
+    touch(Phase::ENDED, c.path.back().x, c.path.back().y);
+    frame();
+    EXPECT_EQ(screen->getListInput(), c.entered) << c.name;
+    EXPECT_EQ(dotsOn(screen.get()), int(c.entered.size())) << c.name;
+    EXPECT_EQ(sounds() - before, int(c.entered.size())) << c.name;
+    key();  // back to the screen below for the next case
+    ASSERT_EQ(current(), mBelow.get()) << c.name;
+  }
+}
+
+TEST_F(SetPinScreenTest, DeleteAndDeleteAllActOnlyWhileShownAndWithinTheirCorner) {
+  auto screen = open(0);
+  // Nothing entered: both labels are hidden and their corners are no key.
+  tap(650, 40);
+  tap(60, 40);
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_FALSE(screen->labelDelete()->isVisible());
+
+  type("789");
+  tap(650, 40);  // "Delete"
+  EXPECT_EQ(screen->getListInput(), (std::vector<int>{6, 7}));
+  EXPECT_TRUE(screen->dotOn(1)->isVisible());
+  EXPECT_FALSE(screen->dotOn(2)->isVisible());
+  EXPECT_TRUE(screen->labelDelete()->isVisible());
+  // A delete that starts in the corner and ends elsewhere does nothing.
+  drawThrough({eng::Vec2(650, 40), eng::Vec2(650, 120)});
+  EXPECT_EQ(screen->getListInput().size(), 2u);
+  tap(650, 40);
+  tap(650, 40);
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_FALSE(screen->labelDelete()->isVisible());
+  EXPECT_FALSE(screen->labelDeleteAll()->isVisible());
+
+  type("45");
+  tap(60, 40);  // "Delete All"
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_EQ(dotsOn(screen.get()), 0);
+  EXPECT_FALSE(screen->labelDeleteAll()->isVisible());
+  // Deleting never cost a stage: four keys still make the candidate.
+  type("4545");
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageConfirm);
+  EXPECT_EQ(screen->getListPass(), (std::vector<int>{3, 4, 3, 4}));
+}
+
+TEST_F(SetPinScreenTest, AWrongConfirmationShakesAndKeepsTheCandidate) {
+  auto screen = open(0);
+  type("1111");
+  const eng::Vec2 dot3 = screen->dot(3)->getPosition();
+  type("2222");
+  EXPECT_EQ(vibrations(), 1);
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageConfirm);
+  EXPECT_EQ(screen->getListPass(), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_EQ(dotsOn(screen.get()), 0);
+  EXPECT_FALSE(screen->labelDelete()->isVisible());
+  ASSERT_TRUE(screen->labelWrong()->isVisible());
+  EXPECT_EQ(screen->labelWrong()->getString(), "Wrong password!");
+  EXPECT_EQ(screen->labelWrong()->getTextColor().r, 255);
+  EXPECT_EQ(screen->labelWrong()->getTextColor().g, 0);
+  EXPECT_TRUE(screen->isBusy());
+  EXPECT_FALSE(LockCodeStore::hasPin());
+
+  step(0.4f);
+  EXPECT_FALSE(screen->isBusy());
+  EXPECT_NEAR(screen->dot(3)->getPositionX(), dot3.x, 1e-3);  // back where it started
+  EXPECT_TRUE(screen->labelWrong()->isVisible());             // blinks on until a key
+  press(1);
+  EXPECT_FALSE(screen->labelWrong()->isVisible());
+  type("111");
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPin({0, 0, 0, 0}));
+}
+
+TEST_F(SetPinScreenTest, KeysDuringTheShakeAreIgnored) {
+  auto screen = open(0);
+  type("1111");
+  type("2222");
+  ASSERT_TRUE(screen->isBusy());
+  const int before = sounds();
+  press(5);
+  press(6);
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_EQ(dotsOn(screen.get()), 0);
+  EXPECT_EQ(sounds(), before);
+  EXPECT_TRUE(screen->labelWrong()->isVisible());
+  step(0.35f);
+  press(5);
+  EXPECT_EQ(screen->getListInput(), (std::vector<int>{4}));
+  EXPECT_EQ(sounds(), before + 1);
+}
+
+TEST_F(SetPinScreenTest, MenuModeChangesAStoredPasscodeOnlyAfterProvingIt) {
+  storePin({0, 1, 2, 3});  // typed as 1 2 3 4
+  eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", 1);
+  eng::UserDefault::getInstance()->flush();
+  auto screen = open(0);
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageProve);
+  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password");
+
+  type("1235");
+  EXPECT_EQ(vibrations(), 1);
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageProve);
+  EXPECT_TRUE(screen->labelWrong()->isVisible());
+  step(0.4f);
+  type("1234");
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
+  EXPECT_EQ(screen->labelStatus()->getString(), "Enter password");
+  EXPECT_FALSE(screen->labelWrong()->isVisible());
+  EXPECT_EQ(current(), screen.get());
+
+  type("5678");
+  type("5678");
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPin({4, 5, 6, 7}));
+  EXPECT_FALSE(LockCodeStore::checkPin({0, 1, 2, 3}));
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock"), 1);
+  expectNoCodeInTheClear("4567");
+}
+
+TEST_F(SetPinScreenTest, StyleModeProvesThePasscodeThenHandsOverToThePatternSetup) {
+  storePin({8, 8, 8, 8});  // 9 9 9 9
+  eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", 1);
+  eng::UserDefault::getInstance()->flush();
+  auto screen = open(1);
+  type("9998");
+  EXPECT_EQ(current(), screen.get());
+  step(0.4f);
+  type("9999");
+
+  // The passcode setup has gone; the pattern setup (mode 2) stands over the screen below.
+  auto* pass = dynamic_cast<SetPassScreen*>(current());
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(pass->getMode(), 2);
+  ASSERT_EQ(application()->getListScreen().size(), 2u);
+  EXPECT_EQ(application()->getListScreen().at(0), mBelow.get());
+  EXPECT_EQ(screen->getLayer(), nullptr);
+  EXPECT_FALSE(screen->getTouchListener());
+
+  // Backing out of the pattern setup leaves everything as it was.
+  key();
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPin({8, 8, 8, 8}));
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock"), 1);
+}
+
+TEST_F(SetPinScreenTest, StyleModeWithoutAStoredPasscodeJustSetsOne) {
+  eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", 1);
+  eng::UserDefault::getInstance()->flush();
+  auto screen = open(1);
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
+  type("2468");
+  type("2468");
+  EXPECT_EQ(current(), mBelow.get());
+  EXPECT_EQ(application()->getListScreen().size(), 1u);
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPin({1, 3, 5, 7}));
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock"), 1);
+}
+
+TEST_F(SetPinScreenTest, PatternModeReplacesThePatternAndSwitchesToThePhoneStyle) {
+  LockCodeStore::savePattern({1, 5, 9, 0, 0, 0, 0, 0, 0});
+  eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", 0);
+  eng::UserDefault::getInstance()->flush();
+
+  // Backing out saves nothing.
+  open(2);
+  type("13");
+  key();
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::hasPattern());
+  EXPECT_FALSE(LockCodeStore::hasPin());
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock"), 0);
+
+  auto screen = open(2);
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
+  type("1357");
+  type("1357");
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock"), 1);
+  EXPECT_FALSE(LockCodeStore::hasPattern());
+  EXPECT_FALSE(LockCodeStore::checkPattern({1, 5, 9, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(LockCodeStore::checkPin({0, 2, 4, 6}));
+  expectNoCodeInTheClear("0246");
+  for (const auto& e : eng::UserDefault::getInstance()->entries()) {
+    if (e.key.rfind("KeyPosLock", 0) == 0) {
+      EXPECT_EQ(e.value, "0") << e.key;
+    }
+  }
+}
+
+TEST_F(SetPinScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady) {
+  struct Case {
+    const char* name;
+    bool button;
+  } cases[] = {{"back button", true}, {"back key", false}};
+  for (const auto& c : cases) {
+    // Slid in as the main menu opens it.
+    eng::RefPtr<SetPinScreen> screen(SetPinScreen::create(0));
+    application()->switchScreenWithAni(screen.get());
+    // Nearly in: the back button is already under the finger.
+    step(0.24f, 0.01f);
+    EXPECT_FALSE(screen->isEnable()) << c.name;
+    int before = sounds();
+    if (c.button) {
+      ASSERT_TRUE(backButtonAt(screen.get(), kLateTap)) << c.name;
+      touch(Phase::BEGAN, kLateTap.x, kLateTap.y);
+      touch(Phase::ENDED, kLateTap.x, kLateTap.y);
+    } else {
+      key();
+    }
+    EXPECT_EQ(current(), screen.get()) << c.name << ": not ready during the slide-in";
+    EXPECT_EQ(sounds(), before) << c.name;
+    step(0.3f);
+    ASSERT_TRUE(screen->isEnable()) << c.name;
+
+    type("12");
+    type("34");  // a candidate, never stored
+    ASSERT_EQ(screen->getStage(), SetPinScreen::kStageConfirm) << c.name;
+    before = sounds();
+    if (c.button) {
+      tap(50, 1150);
+    } else {
+      key();
+    }
+    EXPECT_EQ(current(), mBelow.get()) << c.name;
+    EXPECT_EQ(sounds() - before, c.button ? 1 : 0) << c.name << ": only the button clicks";
+    step(0.3f);  // the slide-out
+    EXPECT_EQ(application()->getListScreen().size(), 1u) << c.name;
+    reopenStore();
+    EXPECT_FALSE(LockCodeStore::hasPin()) << c.name;
+  }
+}
+
+TEST_F(SetPinScreenTest, BackDoesNothingWhileADialogIsOpen) {
+  auto screen = open(0);
+  eng::RefPtr<BaseDialog> dialog(BaseDialog::create());
+  application()->addDialog(dialog.get());
+  frame();
+  const int before = sounds();
+  key();
+  tap(50, 1150);
+  press(1);
+  EXPECT_EQ(current(), screen.get());
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_EQ(sounds(), before);
+  application()->removeDialog(dialog.get());
+  frame();
+  key();
+  EXPECT_EQ(current(), mBelow.get());
+}
+
+TEST_F(SetPinScreenTest, ALeavingScreenTakesNoMoreInputWhileItSlidesAway) {
+  storePin({0, 0, 0, 0});
+  eng::RefPtr<SetPinScreen> screen(SetPinScreen::create(1));
+  application()->switchScreenWithAni(screen.get());
+  step(0.3f);
+  type("1111");
+  ASSERT_NE(dynamic_cast<SetPassScreen*>(current()), nullptr);
+  // The proven screen is still sliding out under the pattern setup: keys and back on it do
+  // nothing, and the pattern setup is not finished by a back meant for the keypad.
+  ASSERT_NE(screen->getLayer(), nullptr);
+  const int before = sounds();
+  type("2222");
+  key();
+  EXPECT_EQ(sounds(), before);
+  EXPECT_EQ(vibrations(), 0);
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
+  EXPECT_TRUE(screen->getListInput().empty());
+  // The back key reached the pattern setup (ready at once after its plain switch) only.
+  EXPECT_EQ(current(), mBelow.get());
+  step(0.3f);
+  EXPECT_EQ(screen->getLayer(), nullptr);
+  EXPECT_EQ(application()->getListScreen().size(), 1u);
+}
+
+TEST_F(SetPinScreenTest, ACoveredScreenTakesKeysAgainOnItsRebuiltLayer) {
+  auto screen = open(0);
+  type("12");
+  eng::RefPtr<BelowScreen> above(BelowScreen::create());
+  application()->switchScreen(above.get());
+  frame();
+  EXPECT_EQ(screen->getLayer(), nullptr);
+  application()->finishCurrentScreen();
+  frame();
+  ASSERT_EQ(current(), screen.get());
+  // Built afresh: the first stage again, and the keypad and the back key answer.
+  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_EQ(dotsOn(screen.get()), 0);
+  type("3");
+  EXPECT_EQ(screen->getListInput(), (std::vector<int>{2}));
+  EXPECT_TRUE(screen->dotOn(0)->isVisible());
+  key();
+  EXPECT_EQ(current(), mBelow.get());
+}
+
+TEST_F(SetPinScreenTest, TextsFollowTheLanguage) {
+  setLanguage("vi");
+  auto screen = open(0);
+  EXPECT_EQ(screen->labelStatus()->getString(), "Nhập mật khẩu");
+  EXPECT_EQ(screen->labelDelete()->getString(), "Xoá");
+  EXPECT_EQ(screen->labelDeleteAll()->getString(), "Xoá hết");
+  type("0000");
+  EXPECT_EQ(screen->labelStatus()->getString(), "Xác nhận lại mật khẩu");
+  type("0001");
+  EXPECT_EQ(screen->labelWrong()->getString(), "Mật khẩu sai!");
+}
+
+}  // namespace
