@@ -77,8 +77,7 @@ BaseLayer* SetPassScreen::onCreateLayer() {
 
   eng::Sprite* icon = makeSprite(Res::getImg(kImgTitleIcon));
   icon->setName("titleIcon");
-  icon->setPosition(title->getPositionX() - title->getContentSize().width / 2 - icon->getContentSize().width / 2,
-                    1150);
+  icon->setPosition(title->getPositionX() - title->getContentSize().width / 2 - icon->getContentSize().width / 2, 1150);
   Util::reScaleSprite(icon);
   layer->addChild(icon, 0);
 
@@ -127,7 +126,8 @@ BaseLayer* SetPassScreen::onCreateLayer() {
   mLbStatus->setPosition(360, kStatusY);
   Util::reScaleSprite(mLbStatus);
   layer->addChild(mLbStatus, 0);
-  mLbStatus->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(1), eng::FadeIn::create(1))));
+  mLbStatus->runAction(
+      eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(1), eng::FadeIn::create(1))));
 
   mLbWrong = eng::Label::createWithTTF(Res::getString(kTextWrong), kFont, 34);
   mLbWrong->setName("lbWrong");

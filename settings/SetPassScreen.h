@@ -65,9 +65,9 @@ class SetPassScreen : public BaseScreen {
   bool mIsDrawing = false;
   bool mIsEnable = false;
   bool mIsLeaving = false;
-  PatternGrid mGrid;  // the nodes, the segments and the drawing (last node, its centre)
+  PatternGrid mGrid;                  // the nodes, the segments and the drawing (last node, its centre)
   PatternGrid::Sequence mListPass{};  // the candidate, in memory only
-  eng::Label* mLbStatus = nullptr;  // children of the layer
+  eng::Label* mLbStatus = nullptr;    // children of the layer
   eng::Label* mLbWrong = nullptr;
   eng::MenuItemImage* mBtOk = nullptr;
 };

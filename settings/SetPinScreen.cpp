@@ -79,8 +79,7 @@ BaseLayer* SetPinScreen::onCreateLayer() {
 
   eng::Sprite* icon = makeSprite(Res::getImg(kImgTitleIcon));
   icon->setName("titleIcon");
-  icon->setPosition(title->getPositionX() - title->getContentSize().width / 2 - icon->getContentSize().width / 2,
-                    1150);
+  icon->setPosition(title->getPositionX() - title->getContentSize().width / 2 - icon->getContentSize().width / 2, 1150);
   Util::reScaleSprite(icon);
   layer->addChild(icon, 0);
 

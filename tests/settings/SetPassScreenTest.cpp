@@ -304,7 +304,8 @@ TEST_F(SetPassScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady) {
     EXPECT_FALSE(screen->isEnable()) << c.name;
     int before = sounds();
     if (c.button) {
-      auto* back = dynamic_cast<eng::MenuItemImage*>(screen->getLayer()->getChildByName("menu")->getChildByName("btBack"));
+      auto* back =
+          dynamic_cast<eng::MenuItemImage*>(screen->getLayer()->getChildByName("menu")->getChildByName("btBack"));
       ASSERT_TRUE(back && back->hitTest(lateTap)) << c.name;
       touch(Phase::BEGAN, lateTap.x, lateTap.y);
       touch(Phase::ENDED, lateTap.x, lateTap.y);
