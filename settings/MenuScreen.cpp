@@ -14,6 +14,7 @@
 #include "platform/Texture2D.h"
 #include "platform/UserDefault.h"
 #include "settings/SetPassScreen.h"
+#include "settings/SettingsHeader.h"
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
@@ -27,8 +28,8 @@ constexpr float kFontSize = 48;
 constexpr float kWarningWidth = 550;
 
 // Pictures and texts of the resource tables.
-constexpr int kImgBack = 7, kImgBackSelected = 8;
-constexpr int kImgBackground = 13, kImgTitleBar = 14;
+
+constexpr int kImgBackground = 13;
 constexpr int kImgStyle = 15, kImgStyleSelected = 16;
 constexpr int kImgUnlock = 17, kImgLock = 18;
 constexpr int kImgPassword = 19, kImgPattern = 20, kImgBgIcon = 21, kImgRate = 22, kImgShare = 23;
@@ -36,7 +37,7 @@ constexpr int kImgLine = 24, kImgTick = 38;
 constexpr int kTxtTitle = 0, kTxtWarning = 1, kTxtDeactive = 2, kTxtActive = 3;
 constexpr int kTxtPassword = 4, kTxtPattern = 5, kTxtBackground = 6, kTxtRate = 7, kTxtShare = 8;
 constexpr int kTxtStylePattern = 9, kTxtStyleIphone = 10;
-constexpr int kSoundTouch = 0;
+
 
 constexpr float kTitleY = 1150;
 constexpr float kStyleY = 1035;
@@ -91,13 +92,9 @@ BaseLayer* MenuScreen::onCreateLayer() {
   // was opened from here has finished.
   mIsEnable = false;
   BaseLayer* layer = BaseScreen::onCreateLayer();
-
-  if (auto* bg = eng::Sprite::create(Res::getImg(kImgBackground))) {
-    bg->setName("background");
-    bg->setPosition(360, 600);
-    Util::reScaleBackgroung(bg);
-    layer->addChild(bg, 0);
-  }
+  // The menu's title stands centred, with no icon.
+  const SettingsHeader::Parts header = SettingsHeader::build(
+      layer, {kImgBackground, kTxtTitle, -1, 360}, [this](eng::Ref* sender) { btBackClick(sender); });
 
   mLbWarning = eng::Label::createWithTTF(Res::getString(kTxtWarning), kFontBold, kFontSize, eng::Size(kWarningWidth, 0),
                                          eng::TextHAlignment::CENTER);
@@ -108,22 +105,7 @@ BaseLayer* MenuScreen::onCreateLayer() {
   Util::reScaleSprite(mLbWarning);
   layer->addChild(mLbWarning, 0);
 
-  if (auto* bar = eng::Sprite::create(Res::getImg(kImgTitleBar))) {
-    bar->setName("titleBar");
-    bar->setPosition(360, kTitleY);
-    layer->addChild(bar, 0);
-  }
-  auto* title = makeLabel(Res::getString(kTxtTitle), "title");
-  title->setPosition(360, kTitleY);
-  Util::reScaleSprite(title);
-  layer->addChild(title, 0);
-
-  auto* back = eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected),
-                                          [this](eng::Ref* sender) { btBackClick(sender); });
-  if (back) {
-    back->setName("btBack");
-    back->setPosition(50, kTitleY);
-    Util::reScaleSprite(back);
+  if (eng::MenuItemImage* back = header.back) {
     auto* menu = eng::Menu::create(back);
     menu->setName("menu");
     menu->setPosition(0, 0);
@@ -434,7 +416,7 @@ void MenuScreen::btBackClick(eng::Ref* sender) {
   for (std::size_t i = dialogs.size(); i-- > 0;) dialogs.at(i)->dismiss();
 }
 
-void MenuScreen::playTouchSound() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(kSoundTouch)); }
+void MenuScreen::playTouchSound() { SettingsHeader::playClick(); }
 
 void MenuScreen::open(BaseScreen* screen) {
   if (screen) app::Application::getInstance()->switchScreenWithAni(screen);

@@ -12,6 +12,7 @@
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
 #include "settings/SetPinScreen.h"
+#include "settings/SettingsHeader.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "util/Util.h"
@@ -19,11 +20,8 @@
 namespace {
 
 constexpr const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
-constexpr int kImgBack = 7;
-constexpr int kImgBackSelected = 8;
 constexpr int kImgOk = 11;
 constexpr int kImgOkSelected = 12;
-constexpr int kImgTitleBar = 14;
 constexpr int kImgTitleIcon = 19;
 constexpr int kImgNode = 25;
 constexpr int kImgBackground = 43;
@@ -36,14 +34,9 @@ constexpr float kStatusY = 960;
 const char* const kStyleKey = "KeyStyleLock";
 constexpr int kStylePattern = 0;
 
-eng::Sprite* makeSprite(const std::string& file) {
-  if (eng::Sprite* sprite = eng::Sprite::create(file)) return sprite;
-  return eng::Sprite::create();
-}
+void playClick() { SettingsHeader::playClick(); }
 
-void playClick() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(0)); }
-
-bool dialogOpen() { return !app::Application::getInstance()->getListDialog().empty(); }
+bool dialogOpen() { return SettingsHeader::isDialogOpen(); }
 
 }  // namespace
 
@@ -58,35 +51,11 @@ SetPassScreen* SetPassScreen::create(int mode) {
 BaseLayer* SetPassScreen::onCreateLayer() {
   BaseLayer* layer = BaseScreen::onCreateLayer();
 
-  eng::Sprite* bg = makeSprite(Res::getImg(kImgBackground));
-  bg->setName("background");
-  bg->setPosition(360, 600);
-  Util::reScaleBackgroung(bg);
-  layer->addChild(bg, 0);
-
-  eng::Sprite* titleBar = makeSprite(Res::getImg(kImgTitleBar));
-  titleBar->setName("titleBar");
-  titleBar->setPosition(360, 1150);
-  layer->addChild(titleBar, 0);
-
-  auto* title = eng::Label::createWithTTF(Res::getString(kTextTitle), kFont, 48);
-  title->setName("title");
-  title->setPosition(400, 1150);
-  Util::reScaleSprite(title);
-  layer->addChild(title, 0);
-
-  eng::Sprite* icon = makeSprite(Res::getImg(kImgTitleIcon));
-  icon->setName("titleIcon");
-  icon->setPosition(title->getPositionX() - title->getContentSize().width / 2 - icon->getContentSize().width / 2, 1150);
-  Util::reScaleSprite(icon);
-  layer->addChild(icon, 0);
+  const SettingsHeader::Parts header = SettingsHeader::build(
+      layer, {kImgBackground, kTextTitle, kImgTitleIcon}, [this](eng::Ref* sender) { btBackClick(sender); });
 
   std::vector<eng::MenuItemImage*> items;
-  if (auto* back = eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected),
-                                              [this](eng::Ref* sender) { btBackClick(sender); })) {
-    back->setName("btBack");
-    back->setPosition(50, 1150);
-    Util::reScaleSprite(back);
+  if (eng::MenuItemImage* back = header.back) {
     items.push_back(back);
   }
   mBtOk = eng::MenuItemImage::create(Res::getImg(kImgOk), Res::getImg(kImgOkSelected),

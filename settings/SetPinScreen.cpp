@@ -12,6 +12,7 @@
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
 #include "settings/SetPassScreen.h"
+#include "settings/SettingsHeader.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "util/Util.h"
@@ -19,9 +20,6 @@
 namespace {
 
 constexpr const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
-constexpr int kImgBack = 7;
-constexpr int kImgBackSelected = 8;
-constexpr int kImgTitleBar = 14;
 constexpr int kImgTitleIcon = 19;
 constexpr int kImgDot = 28;
 constexpr int kImgBackground = 43;
@@ -43,9 +41,9 @@ eng::Sprite* makeSprite(const std::string& file) {
 
 eng::Label* makeLabel(const std::string& text, float size) { return eng::Label::createWithTTF(text, kFont, size); }
 
-void playClick() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(0)); }
+void playClick() { SettingsHeader::playClick(); }
 
-bool dialogOpen() { return !app::Application::getInstance()->getListDialog().empty(); }
+bool dialogOpen() { return SettingsHeader::isDialogOpen(); }
 
 }  // namespace
 
@@ -60,28 +58,8 @@ SetPinScreen* SetPinScreen::create(int mode) {
 BaseLayer* SetPinScreen::onCreateLayer() {
   BaseLayer* layer = BaseScreen::onCreateLayer();
 
-  eng::Sprite* bg = makeSprite(Res::getImg(kImgBackground));
-  bg->setName("background");
-  bg->setPosition(360, 600);
-  Util::reScaleBackgroung(bg);
-  layer->addChild(bg, 0);
-
-  eng::Sprite* titleBar = makeSprite(Res::getImg(kImgTitleBar));
-  titleBar->setName("titleBar");
-  titleBar->setPosition(360, 1150);
-  layer->addChild(titleBar, 0);
-
-  auto* title = makeLabel(Res::getString(kTextTitle), 48);
-  title->setName("title");
-  title->setPosition(400, 1150);
-  Util::reScaleSprite(title);
-  layer->addChild(title, 0);
-
-  eng::Sprite* icon = makeSprite(Res::getImg(kImgTitleIcon));
-  icon->setName("titleIcon");
-  icon->setPosition(title->getPositionX() - title->getContentSize().width / 2 - icon->getContentSize().width / 2, 1150);
-  Util::reScaleSprite(icon);
-  layer->addChild(icon, 0);
+  const SettingsHeader::Parts header = SettingsHeader::build(
+      layer, {kImgBackground, kTextTitle, kImgTitleIcon}, [this](eng::Ref* sender) { btBackClick(sender); });
 
   mLbStatus = makeLabel("", 34);
   mLbStatus->setName("lbStatus");
@@ -115,12 +93,7 @@ BaseLayer* SetPinScreen::onCreateLayer() {
   mLbWrong->setVisible(false);
   layer->addChild(mLbWrong, 0);
 
-  auto* back = eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected),
-                                          [this](eng::Ref* sender) { btBackClick(sender); });
-  if (back) {
-    back->setName("btBack");
-    back->setPosition(50, 1150);
-    Util::reScaleSprite(back);
+  if (eng::MenuItemImage* back = header.back) {
     auto* menu = eng::Menu::create(back);
     menu->setName("menu");
     menu->setPosition(0, 0);

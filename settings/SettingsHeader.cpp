@@ -1,0 +1,55 @@
+#include "settings/SettingsHeader.h"
+
+#include "app/Application.h"
+#include "app/BaseLayer.h"
+#include "platform/AudioEngine.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "platform/Sprite.h"
+#include "store/Res.h"
+#include "util/Util.h"
+
+namespace {
+constexpr int kImgBack = 7, kImgBackSelected = 8, kImgTitleBar = 14;
+}
+
+SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& options,
+                                            std::function<void(eng::Ref*)> onBack) {
+  Parts parts;
+  if ((parts.background = eng::Sprite::create(Res::getImg(options.backgroundImg)))) {
+    parts.background->setName("background");
+    parts.background->setPosition(360, 600);
+    Util::reScaleBackgroung(parts.background);
+    layer->addChild(parts.background, 0);
+  }
+  if (auto* bar = eng::Sprite::create(Res::getImg(kImgTitleBar))) {
+    bar->setName("titleBar");
+    bar->setPosition(360, kTitleY);
+    layer->addChild(bar, 0);
+  }
+  parts.title = eng::Label::createWithTTF(Res::getString(options.titleText), kFont, 48);
+  parts.title->setName("title");
+  parts.title->setPosition(options.titleX, kTitleY);
+  Util::reScaleSprite(parts.title);
+  layer->addChild(parts.title, 0);
+  if (options.titleIconImg >= 0) {
+    if (auto* icon = eng::Sprite::create(Res::getImg(options.titleIconImg))) {
+      icon->setName("titleIcon");
+      icon->setPosition(parts.title->getPositionX() - parts.title->getContentSize().width / 2 -
+                            icon->getContentSize().width / 2,
+                        kTitleY);
+      Util::reScaleSprite(icon);
+      layer->addChild(icon, 0);
+    }
+  }
+  if ((parts.back = eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected), std::move(onBack)))) {
+    parts.back->setName("btBack");
+    parts.back->setPosition(50, kTitleY);
+    Util::reScaleSprite(parts.back);
+  }
+  return parts;
+}
+
+void SettingsHeader::playClick() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(0)); }
+
+bool SettingsHeader::isDialogOpen() { return !app::Application::getInstance()->getListDialog().empty(); }
