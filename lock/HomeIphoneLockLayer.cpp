@@ -16,9 +16,7 @@
 namespace {
 
 constexpr const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
-constexpr int kImgKey = 26;      // "set_pin/bgnumber.png"
 constexpr int kImgDot = 28;      // "set_pin/dot_sl.png"
-constexpr int kImgKeyOver = 29;  // "set_pin/overnumber.png"
 constexpr int kTextWrong = 15;
 constexpr int kTextTouchHint = 16;
 constexpr int kTextTitle = 17;
@@ -89,28 +87,7 @@ void HomeIphoneLockLayer::onCreateLayout() {
   mLbWrong->setVisible(false);
   addChild(mLbWrong, 0);
 
-  for (int k = 0; k < KeypadLayout::kKeyCount; ++k) {
-    const eng::Vec2 centre = KeypadLayout::keyCentre(k);
-    eng::Sprite* key = makeSprite(Res::getImg(kImgKey));
-    key->setName("key" + std::to_string(k));
-    key->setPosition(centre);
-    Util::reScaleSprite(key);
-    addChild(key, 0);
-
-    auto* digit = makeLabel(std::to_string(KeypadLayout::digitOfKey(k)), 60);
-    digit->setName("digit" + std::to_string(k));
-    digit->setPosition(centre);
-    Util::reScaleSprite(digit);
-    addChild(digit, 0);
-
-    eng::Sprite* over = makeSprite(Res::getImg(kImgKeyOver));
-    over->setName("keyOver" + std::to_string(k));
-    over->setPosition(centre);
-    Util::reScaleSprite(over);
-    over->setOpacity(0);
-    addChild(over, 0);
-    mSpKeysOver.pushBack(over);
-  }
+  KeypadLayout::addKeys(this, mSpKeysOver);
 
   mLbDelete = makeLabel(Res::getString(kTextDelete), 42);
   mLbDelete->setName("lbDelete");
@@ -239,12 +216,7 @@ void HomeIphoneLockLayer::onNumberClick(int keyIndex) {
   mLbWrong->setVisible(false);
   setDeleteLabelsVisible(true);
 
-  if (std::size_t(keyIndex) < mSpKeysOver.size()) {
-    eng::Sprite* over = mSpKeysOver.at(keyIndex);
-    over->stopAllActions();
-    over->setOpacity(255);
-    over->runAction(eng::FadeOut::create(kFlashTime));
-  }
+  if (std::size_t(keyIndex) < mSpKeysOver.size()) KeypadLayout::flashKey(mSpKeysOver.at(keyIndex));
 
   mListInput.push_back(keyIndex);
   const std::size_t n = mListInput.size();
@@ -270,15 +242,14 @@ void HomeIphoneLockLayer::goToNotEqual() {
   mIsBusy = true;
 
   for (std::size_t l = 0; l < mSpDots.size(); ++l) {
-    std::vector<eng::FiniteTimeAction*> moves;
-    for (const ShakeStep& step : kShake) moves.push_back(eng::MoveBy::create(step.duration, eng::Vec2(step.dx, 0)));
+    std::function<void()> done;
     if (l + 1 == mSpDots.size()) {
       // Keys are taken again when the last dot has finished. The page is kept alive by the
       // callback, since a running action keeps its dot alive even if the page is dropped.
       eng::RefPtr<HomeIphoneLockLayer> self(this);
-      moves.push_back(eng::CallFunc::create([self]() { self->mIsBusy = false; }));
+      done = [self]() { self->mIsBusy = false; };
     }
-    mSpDots[l]->runAction(eng::Sequence::create(moves));
+    mSpDots[l]->runAction(KeypadLayout::createShake(done));
   }
 
   hideDotsOn();

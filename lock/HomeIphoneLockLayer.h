@@ -19,15 +19,6 @@ class HomeIphoneScreen;
 
 class HomeIphoneLockLayer : public Baselayout {
  public:
-  // The dot shake after a wrong code: horizontal moves relative to where each dot is, back to
-  // the start after 0.35 s.
-  struct ShakeStep {
-    float duration;
-    float dx;
-  };
-  static constexpr std::array<ShakeStep, 5> kShake{
-      {{0.0625f, -50}, {0.1125f, 90}, {0.0875f, -70}, {0.0625f, 50}, {0.025f, -20}}};
-  static constexpr float kFlashTime = 0.5f;
   static constexpr uint8_t kFaintDotOpacity = 100;
 
   static HomeIphoneLockLayer* create(HomeIphoneScreen* screen);
