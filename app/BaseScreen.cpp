@@ -53,14 +53,8 @@ void BaseScreen::setLayer(BaseLayer* layer) {
 
 void BaseScreen::registerTouch() {
   if (mTouchListener || !mLayer) return;
-  auto* listener = eng::EventListenerTouchOneByOne::create();
-  listener->setSwallowTouches(false);
-  listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-  listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-  listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-  listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchCancelled(t, e); };
-  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, mLayer);
-  mTouchListener = listener;
+  mTouchListener =
+      eng::listenTouchesOneByOne(this, mLayer, eng::Director::getInstance()->getEventDispatcher());
 }
 
 void BaseScreen::unRegisterTouch() {

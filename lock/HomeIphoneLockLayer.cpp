@@ -146,15 +146,8 @@ void HomeIphoneLockLayer::onDestroy() {
 
 void HomeIphoneLockLayer::registerTouch() {
   if (mTouchListener) return;
-  auto* listener = eng::EventListenerTouchOneByOne::create();
   // Not swallowed: the page view hears the same touches and can still turn the page.
-  listener->setSwallowTouches(false);
-  listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-  listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-  listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-  listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchCancelled(t, e); };
-  eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-  mTouchListener = listener;
+  mTouchListener = eng::listenTouchesOneByOne(this, this, eng::Director::getInstance()->getEventDispatcher());
 }
 
 void HomeIphoneLockLayer::unRegisterTouch() {
@@ -170,18 +163,12 @@ int HomeIphoneLockLayer::getIndexNumber(const eng::Vec2& point) const { return K
 bool HomeIphoneLockLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
   // An unlock inside this handler may tear the scene down and drop the page.
   eng::RefPtr<HomeIphoneLockLayer> keep(this);
-  mDeleteSide = -1;
-  mTouchKey = -1;
-  const eng::Vec2 p = touch->getLocation();
-  if (KeypadLayout::isInDeleteAllArea(p) && mLbDeleteAll && mLbDeleteAll->isVisible()) {
-    mDeleteSide = 0;
-  } else if (KeypadLayout::isInDeleteArea(p) && mLbDelete && mLbDelete->isVisible()) {
-    mDeleteSide = 1;
-  } else {
-    // The key counts the moment the finger comes down, wherever it goes afterwards.
-    mTouchKey = getIndexNumber(p);
-    if (mTouchKey != -1) onNumberClick(mTouchKey);
-  }
+  const KeypadLayout::Target target = KeypadLayout::touchTarget(
+      touch->getLocation(), mLbDeleteAll && mLbDeleteAll->isVisible(), mLbDelete && mLbDelete->isVisible());
+  mDeleteSide = target.deleteSide;
+  mTouchKey = target.key;
+  // The key counts the moment the finger comes down, wherever it goes afterwards.
+  if (mTouchKey != -1) onNumberClick(mTouchKey);
   return true;
 }
 

@@ -46,6 +46,18 @@ bool KeypadLayout::isInDeleteAllArea(const eng::Vec2& point) { return point.x < 
 
 bool KeypadLayout::isInDeleteArea(const eng::Vec2& point) { return point.x > 550 && point.y < 80; }
 
+KeypadLayout::Target KeypadLayout::touchTarget(const eng::Vec2& point, bool deleteAllShown, bool deleteShown) {
+  Target t;
+  if (isInDeleteAllArea(point) && deleteAllShown) {
+    t.deleteSide = 0;
+  } else if (isInDeleteArea(point) && deleteShown) {
+    t.deleteSide = 1;
+  } else {
+    t.key = getIndexNumber(point);
+  }
+  return t;
+}
+
 void KeypadLayout::addKeys(eng::Node* parent, eng::RefVector<eng::Sprite>& keysOver) {
   for (int k = 0; k < kKeyCount; ++k) {
     const eng::Vec2 centre = keyCentre(k);

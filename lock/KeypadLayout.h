@@ -39,6 +39,13 @@ class KeypadLayout {
   // while their label is shown; otherwise they are plain empty space (no key lies there).
   static bool isInDeleteAllArea(const eng::Vec2& point);
   static bool isInDeleteArea(const eng::Vec2& point);
+  // What a touch start lands on: a delete corner whose label is shown (side 0 "Delete All",
+  // 1 "Delete"), else a key (or -1). Exactly one of the two is set, or neither.
+  struct Target {
+    int deleteSide = -1;
+    int key = -1;
+  };
+  static Target touchTarget(const eng::Vec2& point, bool deleteAllShown, bool deleteShown);
   // The labels' places: "Delete All" by its lower left corner, "Delete" by its lower right.
   static eng::Vec2 deleteAllLabelPosition() { return eng::Vec2(25, 15); }
   static eng::Vec2 deleteLabelPosition() { return eng::Vec2(695, 15); }

@@ -112,4 +112,19 @@ class EventDispatcher {
   unsigned long mNextOrder = 0;
 };
 
+// A one-by-one listener that does not swallow, handing its four events to the handler's
+// onTouchBegan / onTouchMoved / onTouchEnded / onTouchCancelled, registered with scene-graph
+// priority on node. The caller keeps it (and removes it) as it likes.
+template <class Handler>
+EventListenerTouchOneByOne* listenTouchesOneByOne(Handler* handler, Node* node, EventDispatcher* dispatcher) {
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(false);
+  listener->onTouchBegan = [handler](Touch* t, Event* e) { return handler->onTouchBegan(t, e); };
+  listener->onTouchMoved = [handler](Touch* t, Event* e) { handler->onTouchMoved(t, e); };
+  listener->onTouchEnded = [handler](Touch* t, Event* e) { handler->onTouchEnded(t, e); };
+  listener->onTouchCancelled = [handler](Touch* t, Event* e) { handler->onTouchCancelled(t, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+  return listener;
+}
+
 }  // namespace eng

@@ -196,17 +196,11 @@ int SetPinScreen::getIndexNumber(const eng::Vec2& point) const { return KeypadLa
 bool SetPinScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
   BaseScreen::onTouchBegan(touch, event);
   if (!mIsEnable) return true;
-  mDeleteSide = -1;
-  mTouchKey = -1;
-  const eng::Vec2 p = touch->getLocation();
-  if (KeypadLayout::isInDeleteAllArea(p) && mLbDeleteAll && mLbDeleteAll->isVisible()) {
-    mDeleteSide = 0;
-  } else if (KeypadLayout::isInDeleteArea(p) && mLbDelete && mLbDelete->isVisible()) {
-    mDeleteSide = 1;
-  } else {
-    // Remembered only: the key acts when the finger lifts on it.
-    mTouchKey = getIndexNumber(p);
-  }
+  // Remembered only: a key acts when the finger lifts on it, unlike the lock's keypad.
+  const KeypadLayout::Target target = KeypadLayout::touchTarget(
+      touch->getLocation(), mLbDeleteAll && mLbDeleteAll->isVisible(), mLbDelete && mLbDelete->isVisible());
+  mDeleteSide = target.deleteSide;
+  mTouchKey = target.key;
   return true;
 }
 

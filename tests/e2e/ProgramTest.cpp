@@ -118,7 +118,7 @@ TEST_F(ProgramTest, StoreSetAndDumpRoundTripSortedWithTypes) {
 }
 
 // A real window under a virtual X server, driven with real input from xdotool.
-TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndEndsOnTermination) {
+TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
     GTEST_SKIP() << "Xvfb or xdotool missing";
   const std::string display = ":" + std::to_string(90 + getpid() % 400);
@@ -141,7 +141,10 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndEndsOnTermination) {
                     " for i in $(seq 10); do sleep 0.5;"
                     " xdotool mousemove --window $w 180 300 mousedown 1 mousemove --window $w 200 350 mouseup 1;"
                     " sleep 0.3; grep -q 'touch ended' " + out + " && break; done;"
-                    " xdotool key --window $w Escape; sleep 0.5; kill -TERM $pid; wait $pid";
+                    // The back key on the menu ends the program by itself.
+                    " xdotool key --window $w Escape;"
+                    " for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
+                    " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   int status = std::system(cmd.c_str());
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
@@ -153,7 +156,7 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndEndsOnTermination) {
   EXPECT_NE(err.find("input: touch moved 0 400.0 500.0"), std::string::npos) << err;
   EXPECT_NE(err.find("input: touch ended"), std::string::npos) << err;
   EXPECT_NE(err.find("input: key back released"), std::string::npos) << err;
-  EXPECT_NE(err.find("input: window closed"), std::string::npos) << err;
+  EXPECT_NE(err.find("Da nhay vao menu screen"), std::string::npos) << err;
 }
 
 }  // namespace
