@@ -19,21 +19,12 @@
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/SetupScreenFixture.h"
 
 namespace {
 
 using Phase = eng::EventDispatcher::TouchPhase;
 using Seq = LockCodeStore::PatternSequence;
-
-class BelowScreen : public BaseScreen {
- public:
-  static BelowScreen* create() {
-    auto* s = new BelowScreen();
-    s->autorelease();
-    return s;
-  }
-};
 
 eng::Vec2 centre(int nodeNumber) { return PatternGrid::nodeCentre(nodeNumber - 1); }
 // Outside every node, the back button and the OK button.
@@ -41,25 +32,8 @@ const eng::Vec2 kOutside{650, 1000};
 const eng::Vec2 kOk{360, 100};
 const eng::Vec2 kBack{50, 1150};
 
-class SetPassScreenTest : public testsupport::AppFixture {
+class SetPassScreenTest : public testsupport::SetupScreenFixture<SetPassScreen> {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    mBelow = BelowScreen::create();
-    application()->switchScreen(mBelow.get());
-    frame();
-  }
-  void TearDown() override {
-    mBelow.reset();
-    AppFixture::TearDown();
-  }
-
-  eng::RefPtr<SetPassScreen> open(int mode) {
-    eng::RefPtr<SetPassScreen> screen(SetPassScreen::create(mode));
-    application()->switchScreen(screen.get());
-    frame();
-    return screen;
-  }
   void draw(std::initializer_list<int> nodes) {
     std::vector<eng::Vec2> points;
     for (int n : nodes) points.push_back(centre(n));
@@ -74,10 +48,7 @@ class SetPassScreenTest : public testsupport::AppFixture {
     eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", style);
     eng::UserDefault::getInstance()->flush();
   }
-  static void reopenStore() { eng::UserDefault::destroyInstance(); }
   static int style() { return eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock", -1); }
-  BaseScreen* current() const { return application()->getCurrentScreen(); }
-  static int sounds() { return eng::AudioEngine::getInstance()->playRequests(); }
   static bool okShown(SetPassScreen* s) { return s->buttonOk()->isVisible() && s->buttonOk()->isEnabled(); }
   static std::vector<int> visibleLines(SetPassScreen* s) {
     std::vector<int> v;
@@ -86,15 +57,8 @@ class SetPassScreenTest : public testsupport::AppFixture {
     return v;
   }
   static void expectNoPatternInTheClear(const std::string& canonical) {
-    for (const auto& e : eng::UserDefault::getInstance()->entries()) {
-      EXPECT_EQ(e.value.find(canonical), std::string::npos) << e.key << " = " << e.value;
-      if (e.key.rfind("KeyPosLock", 0) == 0) {
-        EXPECT_EQ(e.value, "0") << e.key;
-      }
-    }
+    expectNoCodeInTheClear(canonical, "KeyPosLock", "0");
   }
-
-  eng::RefPtr<BelowScreen> mBelow;
 };
 
 TEST_F(SetPassScreenTest, ANewPatternIsDrawnAcceptedWithOkAndConfirmed) {

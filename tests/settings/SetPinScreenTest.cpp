@@ -16,51 +16,19 @@
 #include "platform/UserDefault.h"
 #include "settings/SetPassScreen.h"
 #include "store/LockCodeStore.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/SetupScreenFixture.h"
 
 namespace {
 
 using Phase = eng::EventDispatcher::TouchPhase;
 using Keys = LockCodeStore::PinKeys;
 
-// The screen the setup returns to; counts how often its layer is built.
-class BelowScreen : public BaseScreen {
- public:
-  static BelowScreen* create() {
-    auto* s = new BelowScreen();
-    s->autorelease();
-    return s;
-  }
-  BaseLayer* onCreateLayer() override {
-    ++layersBuilt;
-    return BaseScreen::onCreateLayer();
-  }
-  int layersBuilt = 0;
-};
 
 // The centre of the key that shows the digit.
 eng::Vec2 keyOf(int digit) { return KeypadLayout::keyCentre((digit + 9) % 10); }
 
-class SetPinScreenTest : public testsupport::AppFixture {
+class SetPinScreenTest : public testsupport::SetupScreenFixture<SetPinScreen> {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    mBelow = BelowScreen::create();
-    application()->switchScreen(mBelow.get());
-    frame();
-  }
-  void TearDown() override {
-    mBelow.reset();
-    AppFixture::TearDown();
-  }
-
-  // Opened with a plain switch, as the pattern setup does; ready at once.
-  eng::RefPtr<SetPinScreen> open(int mode) {
-    eng::RefPtr<SetPinScreen> screen(SetPinScreen::create(mode));
-    application()->switchScreen(screen.get());
-    frame();
-    return screen;
-  }
   void press(int digit) {
     eng::Vec2 p = keyOf(digit);
     tap(p.x, p.y);
@@ -72,10 +40,6 @@ class SetPinScreenTest : public testsupport::AppFixture {
     LockCodeStore::savePin(keys);
     eng::UserDefault::getInstance()->flush();
   }
-  // Drops the store and opens it again: only what was flushed is left.
-  static void reopenStore() { eng::UserDefault::destroyInstance(); }
-  BaseScreen* current() const { return application()->getCurrentScreen(); }
-  static int sounds() { return eng::AudioEngine::getInstance()->playRequests(); }
   int vibrations() const {
     return int(std::count(hostCalls().begin(), hostCalls().end(), "AppActivity.callVibrate()"));
   }
@@ -89,14 +53,8 @@ class SetPinScreenTest : public testsupport::AppFixture {
       if (e.key == key) return true;
     return false;
   }
-  // No stored value spells the code out, and the earlier clear keys hold nothing.
-  static void expectNoCodeInTheClear(const std::string& canonical) {
-    for (const auto& e : eng::UserDefault::getInstance()->entries()) {
-      EXPECT_EQ(e.value.find(canonical), std::string::npos) << e.key << " = " << e.value;
-      if (e.key.rfind("number_pin", 0) == 0) {
-        EXPECT_EQ(e.value, "-1") << e.key;
-      }
-    }
+  static void expectNoPinInTheClear(const std::string& canonical) {
+    expectNoCodeInTheClear(canonical, "number_pin", "-1");
   }
 
   // Whether the back button lies under a point now (it moves with its layer).
@@ -107,8 +65,6 @@ class SetPinScreenTest : public testsupport::AppFixture {
   }
   // A point the back button covers during the last 0.02 s of the slide-in.
   static constexpr eng::Vec2 kLateTap{15, 1150};
-
-  eng::RefPtr<BelowScreen> mBelow;
 };
 
 TEST_F(SetPinScreenTest, ANewPasscodeIsEnteredTwiceAndSavedByKeyIndex) {
@@ -145,7 +101,7 @@ TEST_F(SetPinScreenTest, ANewPasscodeIsEnteredTwiceAndSavedByKeyIndex) {
   EXPECT_TRUE(LockCodeStore::checkPin({0, 1, 2, 9}));
   EXPECT_FALSE(LockCodeStore::checkPin({1, 2, 3, 0}));  // the digits shown are not the code
   EXPECT_FALSE(hasKey("KeyStyleLock"));
-  expectNoCodeInTheClear("0129");
+  expectNoPinInTheClear("0129");
 }
 
 TEST_F(SetPinScreenTest, AKeyActsOnReleaseOnlyWhenTheTouchStartsAndEndsOnIt) {
@@ -289,7 +245,7 @@ TEST_F(SetPinScreenTest, MenuModeChangesAStoredPasscodeOnlyAfterProvingIt) {
   EXPECT_TRUE(LockCodeStore::checkPin({4, 5, 6, 7}));
   EXPECT_FALSE(LockCodeStore::checkPin({0, 1, 2, 3}));
   EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock"), 1);
-  expectNoCodeInTheClear("4567");
+  expectNoPinInTheClear("4567");
 }
 
 TEST_F(SetPinScreenTest, StyleModeProvesThePasscodeThenHandsOverToThePatternSetup) {
@@ -358,7 +314,7 @@ TEST_F(SetPinScreenTest, PatternModeReplacesThePatternAndSwitchesToThePhoneStyle
   EXPECT_FALSE(LockCodeStore::hasPattern());
   EXPECT_FALSE(LockCodeStore::checkPattern({1, 5, 9, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(LockCodeStore::checkPin({0, 2, 4, 6}));
-  expectNoCodeInTheClear("0246");
+  expectNoPinInTheClear("0246");
   for (const auto& e : eng::UserDefault::getInstance()->entries()) {
     if (e.key.rfind("KeyPosLock", 0) == 0) {
       EXPECT_EQ(e.value, "0") << e.key;
@@ -454,7 +410,7 @@ TEST_F(SetPinScreenTest, ALeavingScreenTakesNoMoreInputWhileItSlidesAway) {
 TEST_F(SetPinScreenTest, ACoveredScreenTakesKeysAgainOnItsRebuiltLayer) {
   auto screen = open(0);
   type("12");
-  eng::RefPtr<BelowScreen> above(BelowScreen::create());
+  eng::RefPtr<testsupport::BelowScreen> above(testsupport::BelowScreen::create());
   application()->switchScreen(above.get());
   frame();
   EXPECT_EQ(screen->getLayer(), nullptr);
