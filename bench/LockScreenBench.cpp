@@ -120,7 +120,8 @@ void BM_PatternLockFrameWhileDrawing(benchmark::State& state) {
     dispatcher->dispatchTouch(Phase::MOVED, 1, p);
     eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
   }
-  for (int i = 0; i < 60; ++i) eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
+  // Steady state: the touch effect full (its particles live about 4 s), the bursts played out.
+  for (int i = 0; i < 300; ++i) eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
   int t = 0;
   for (auto _ : state) {
     float a = 0.1f * float(t++);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/Renderer.h"
 
@@ -18,23 +19,25 @@ constexpr float kSize = 30, kSizeVar = 10;
 constexpr Color4F kStartColor{0.5f, 0.5f, 0.5f, 1}, kStartColorVar{0.5f, 0.5f, 0.5f, 0.5f};
 constexpr Color4F kEndColor{0, 0, 0, 1};
 
-// A soft round dot, white, made once: particles are this dot in their colour.
-cairo_surface_t* dotSurface() {
-  static cairo_surface_t* dot = [] {
-    const int n = 64;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, n, n);
-    cairo_t* cr = cairo_create(s);
-    cairo_pattern_t* g = cairo_pattern_create_radial(n / 2.0, n / 2.0, 0, n / 2.0, n / 2.0, n / 2.0);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0.35, 1, 1, 1, 0.7);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    cairo_destroy(cr);
-    return s;
-  }();
-  return dot;
+// A soft round dot of a given pixel diameter, made once per diameter: each particle is then
+// a plain (untransformed) mask of its colour, the cheapest thing to draw.
+cairo_surface_t* dotSurface(int diameter) {
+  static std::map<int, cairo_surface_t*> dots;
+  auto it = dots.find(diameter);
+  if (it != dots.end()) return it->second;
+  const double n = diameter;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, diameter, diameter);
+  cairo_t* cr = cairo_create(s);
+  cairo_pattern_t* g = cairo_pattern_create_radial(n / 2, n / 2, 0, n / 2, n / 2, n / 2);
+  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+  cairo_pattern_add_color_stop_rgba(g, 0.35, 1, 1, 1, 0.7);
+  cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+  cairo_set_source(cr, g);
+  cairo_paint(cr);
+  cairo_pattern_destroy(g);
+  cairo_destroy(cr);
+  dots[diameter] = s;
+  return s;
 }
 }  // namespace
 
@@ -111,22 +114,19 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   cairo_save(cr);
   renderer.setTransform(AffineTransform::identity());
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);  // glowing dots add up
-  // One mask pattern, moved and scaled per particle; bilinear filtering keeps it cheap.
-  cairo_pattern_t* dot = cairo_pattern_create_for_surface(dotSurface());
-  cairo_pattern_set_filter(dot, CAIRO_FILTER_BILINEAR);
+  cairo_identity_matrix(cr);
+  // Device pixels: the design area is stretched per axis, the dots stay round.
+  const float sx = renderer.scaleX(), sy = renderer.scaleY(), k = (sx + sy) / 2;
+  const float height = float(renderer.height());
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
     float a = std::clamp(p.color.a, 0.f, 1.f) * alpha;
     if (a <= 0.004f) continue;
-    // Pattern space: the 64 px dot; user space: design points.
-    cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, 64 / p.size, 64 / p.size);
-    cairo_matrix_translate(&m, -(p.pos.x - p.size / 2), -(p.pos.y - p.size / 2));
-    cairo_pattern_set_matrix(dot, &m);
+    const int d = std::clamp(int(std::lround(p.size * k)), 1, 512);
+    const double x = std::round(p.pos.x * sx - d / 2.0), y = std::round(height - p.pos.y * sy - d / 2.0);
     cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
-    cairo_mask(cr, dot);
+    cairo_mask_surface(cr, dotSurface(d), x, y);
   }
-  cairo_pattern_destroy(dot);
   cairo_restore(cr);
 }
 
