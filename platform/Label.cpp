@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/FontCache.h"
@@ -13,6 +14,7 @@ Label::Label() { mAnchorPoint = Vec2(0.5f, 0.5f); }
 
 Label::~Label() {
   if (mLayout) g_object_unref(mLayout);
+  if (mRaster) cairo_surface_destroy(mRaster);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -138,11 +140,64 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float a
     pango_layout_get_extents(mLayout, nullptr, &logical);
     offsetX = -logical.x / float(PANGO_SCALE);
   }
+  if (drawRaster(renderer, nodeToWorld, alpha, offsetX, offsetY)) {
+    cairo_restore(cr);
+    return;
+  }
   cairo_move_to(cr, offsetX, offsetY);
   cairo_set_source_rgba(cr, mTextColor.r / 255.0, mTextColor.g / 255.0, mTextColor.b / 255.0,
                         alpha * mTextColor.a / 255.0);
   pango_cairo_show_layout(cr, mLayout);
   cairo_restore(cr);
+}
+
+bool Label::drawRaster(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha, float offsetX,
+                       float offsetY) {
+  const AffineTransform d = renderer.toDevice(nodeToWorld);
+  if (std::fabs(d.b) > 1e-6 || std::fabs(d.c) > 1e-6 || !(d.a > 0) || !(d.d < 0)) return false;
+  const double sx = d.a, sy = -d.d;
+  const bool same = mRaster && mRasterShape == mShapes && std::fabs(sx - mRasterSx) < 1e-9 &&
+                    std::fabs(sy - mRasterSy) < 1e-9 && mRasterColor.r == mTextColor.r &&
+                    mRasterColor.g == mTextColor.g && mRasterColor.b == mTextColor.b &&
+                    mRasterColor.a == mTextColor.a;
+  if (!same) {
+    // The picture covers the ink (accents reach above the line box) and the line box.
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(mLayout, &ink, &logical);
+    const double x0 = std::min(ink.x, logical.x) / double(PANGO_SCALE) - 1;
+    const double y0 = std::min(ink.y, logical.y) / double(PANGO_SCALE) - 1;
+    const double x1 = std::max(ink.x + ink.width, logical.x + logical.width) / double(PANGO_SCALE) + 1;
+    const double y1 = std::max(ink.y + ink.height, logical.y + logical.height) / double(PANGO_SCALE) + 1;
+    const int w = int(std::ceil((x1 - x0) * sx)), h = int(std::ceil((y1 - y0) * sy));
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+    if (mRaster) cairo_surface_destroy(mRaster);
+    mRaster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(mRaster);
+    cairo_scale(cr, sx, sy);
+    cairo_translate(cr, -x0, -y0);
+    cairo_move_to(cr, 0, 0);
+    cairo_set_source_rgba(cr, mTextColor.r / 255.0, mTextColor.g / 255.0, mTextColor.b / 255.0, mTextColor.a / 255.0);
+    pango_cairo_show_layout(cr, mLayout);
+    cairo_destroy(cr);
+    mRasterSx = sx;
+    mRasterSy = sy;
+    mRasterShape = mShapes;
+    mRasterColor = mTextColor;
+    mRasterX = float(x0);
+    mRasterY = float(y0);
+    ++mRasters;
+  }
+  // The box's top left on the device, then the layout's origin inside it.
+  const double left = d.tx + (offsetX + mRasterX) * sx;
+  const double top = d.ty + d.d * mContentSize.height + (offsetY + mRasterY) * sy;
+  cairo_t* cr = renderer.context();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  const double x = std::round(left), y = std::round(top);
+  cairo_set_source_surface(cr, mRaster, x, y);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+  return true;
 }
 
 }  // namespace eng

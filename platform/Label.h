@@ -6,6 +6,7 @@
 #include "platform/Node.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace eng {
 
@@ -49,8 +50,10 @@ class Label : public Node {
   void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) override;
   void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
              bool parentCascades) override;
-  // How many times the text was shaped (for tests of the cache).
+  // How many times the text was shaped, and drawn into the label's own picture (tests of the
+  // caches).
   unsigned long shapeCount() const { return mShapes; }
+  unsigned long rasterCount() const { return mRasters; }
 
  private:
   Label();
@@ -70,6 +73,15 @@ class Label : public Node {
   float mFontLineHeight = 0;
   bool mDirty = true;
   unsigned long mShapes = 0;
+  // The text drawn once at its drawn size, shown as a picture while the label is not turned
+  // and its text, style, colour and size stay the same.
+  bool drawRaster(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha, float offsetX, float offsetY);
+  cairo_surface_t* mRaster = nullptr;
+  double mRasterSx = 0, mRasterSy = 0;
+  unsigned long mRasterShape = 0;
+  Color4B mRasterColor;
+  float mRasterX = 0, mRasterY = 0;  // the picture's top left, in layout points
+  unsigned long mRasters = 0;
 };
 
 }  // namespace eng
