@@ -21,8 +21,16 @@ constexpr Color4F kEndColor{0, 0, 0, 1};
 
 // A soft round dot of a given pixel diameter, made once per diameter: each particle is then
 // a plain (untransformed) mask of its colour, the cheapest thing to draw.
+struct DotCache {
+  std::map<int, cairo_surface_t*> dots;
+  ~DotCache() {
+    for (auto& [d, s] : dots) cairo_surface_destroy(s);
+  }
+};
+
 cairo_surface_t* dotSurface(int diameter) {
-  static std::map<int, cairo_surface_t*> dots;
+  static DotCache cache;
+  auto& dots = cache.dots;
   auto it = dots.find(diameter);
   if (it != dots.end()) return it->second;
   const double n = diameter;

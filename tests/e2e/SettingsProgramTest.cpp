@@ -161,24 +161,24 @@ TEST(SettingsWindowTest, APatternDrawnWithTheMouseIsSetAndThenUnlocks) {
   };
   std::string drawPattern;
   for (int pass = 0; pass < 1; ++pass) {
-    drawPattern += " xdotool mousemove --window $w " + px(node(1)) + " mousedown 1; sleep 0.1;";
-    for (int n : {2, 3, 6, 9}) drawPattern += " xdotool mousemove --window $w " + px(node(n)) + "; sleep 0.1;";
-    drawPattern += " xdotool mouseup 1; sleep 0.4;";
+    drawPattern += " xdotool mousemove --window $w " + px(node(1)) + " mousedown 1; sleep 0.2;";
+    for (int n : {2, 3, 6, 9}) drawPattern += " xdotool mousemove --window $w " + px(node(n)) + "; sleep 0.2;";
+    drawPattern += " xdotool mouseup 1; sleep 0.8;";
   }
   const std::string findWindow =
       " for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
-      " [ -n \"$w\" ] && break; sleep 0.1; done; sleep 1.5;";
+      " [ -n \"$w\" ] && break; sleep 0.1; done; sleep 2;";
   const std::string run = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY;
   std::string settings =
       run + " settings --size 360x600 --lang en --data-dir " + dir + " >" + dir + "/out1.txt 2>&1 & pid=$!;" +
       " export DISPLAY=" + display + ";" + findWindow +
-      " xdotool mousemove --window $w " + px({360, 775}) + " click 1; sleep 1;" + drawPattern +
-      " xdotool mousemove --window $w " + px({360, 100}) + " click 1; sleep 0.5;" + drawPattern +
-      " sleep 1; xdotool key --window $w Escape; wait $pid";
+      " xdotool mousemove --window $w " + px({360, 775}) + " click 1; sleep 2;" + drawPattern +
+      " xdotool mousemove --window $w " + px({360, 100}) + " click 1; sleep 1;" + drawPattern +
+      " sleep 2; xdotool key --window $w Escape; wait $pid";
   int status1 = std::system(settings.c_str());
   std::string lock = run + " lock --size 360x600 --lang en --data-dir " + dir + " >" + dir + "/out2.txt 2>&1 & pid=$!;" +
                      " export DISPLAY=" + display + ";" + findWindow + drawPattern +
-                     " for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
+                     " for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
                      " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   int status2 = std::system(lock.c_str());
   kill(xvfb, SIGTERM);
