@@ -1,5 +1,9 @@
 #include "platform/AudioEngine.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -39,6 +43,11 @@ void AudioEngine::end() {
 }
 
 AudioEngine::AudioEngine() : mImpl(new Impl) {
+  // A machine with no sound card at all: a sound server may still play, but trying the card
+  // drivers would only fill standard error with their complaints. A driver chosen in the
+  // environment is always respected.
+  if (!std::getenv("SDL_AUDIODRIVER") && access("/dev/snd", F_OK) != 0)
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,dummy");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log("AudioEngine: no sound (%s); carrying on without sound", SDL_GetError());
     return;
