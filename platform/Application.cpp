@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include <chrono>
+#include <thread>
 
 #include "platform/Director.h"
 #include "platform/GLView.h"
@@ -41,7 +42,12 @@ int Application::run(const RunOptions& options) {
     }
     last = now;
     director->mainLoopStep(float(dt), view && view->wantsFrames());
-    if (view) view->waitForNextFrame(interval);
+    if (!director->isAnimating() && !options.fixedStep) {
+      // In the background nothing is drawn, so nothing paces the loop: wait a frame.
+      std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+    } else if (view) {
+      view->waitForNextFrame(interval);
+    }
   }
   return 0;
 }

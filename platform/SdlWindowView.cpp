@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include "platform/Application.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Log.h"
@@ -98,6 +99,14 @@ bool SdlWindowView::pollEvents() {
         if (mTraceInput) log("input: window closed");
         return false;
       case SDL_WINDOWEVENT:
+        // Minimising the window is the desktop's going to the background, restoring it
+        // coming back.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && Application::getInstance()) {
+          Application::getInstance()->applicationDidEnterBackground();
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && Application::getInstance() &&
+                   !Director::getInstance()->isAnimating()) {
+          Application::getInstance()->applicationWillEnterForeground();
+        }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           int pw = 0, ph = 0;
           SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
