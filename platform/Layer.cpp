@@ -28,8 +28,6 @@ Layer::Layer() {
 
 Layer::~Layer() { setKeyboardEnabled(false); }
 
-bool Layer::init() { return true; }
-
 Layer* Layer::create() {
   auto* l = new Layer();
   l->autorelease();
@@ -51,8 +49,6 @@ void Layer::setKeyboardEnabled(bool enabled) {
   mKeyboardListener->onKeyReleased = [this](KeyCode key, Event*) { onLayerKeyReleased(int(key)); };
   dispatcher->addEventListenerWithSceneGraphPriority(mKeyboardListener, this);
 }
-
-void Layer::onExit() { Node::onExit(); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
   Size win = Director::getInstance()->getWinSize();

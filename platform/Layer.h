@@ -26,11 +26,9 @@ class Layer : public Node {
   bool isKeyboardEnabled() const { return mKeyboardListener != nullptr; }
   virtual void onLayerKeyPressed(int keyCode) {}
   virtual void onLayerKeyReleased(int keyCode) {}
-  void onExit() override;
 
  protected:
   Layer();
-  bool init();
   EventListenerKeyboard* mKeyboardListener = nullptr;
 };
 
