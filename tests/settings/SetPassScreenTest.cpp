@@ -302,9 +302,7 @@ TEST_F(SetPassScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady) {
 
 TEST_F(SetPassScreenTest, BackDoesNothingWhileADialogIsOpen) {
   auto screen = open(0);
-  eng::RefPtr<BaseDialog> dialog(BaseDialog::create());
-  application()->addDialog(dialog.get());
-  frame();
+  eng::RefPtr<BaseDialog> dialog = openDialog();
   const int before = sounds();
   key();
   tap(kBack.x, kBack.y);

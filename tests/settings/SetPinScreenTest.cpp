@@ -367,9 +367,7 @@ TEST_F(SetPinScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady) {
 
 TEST_F(SetPinScreenTest, BackDoesNothingWhileADialogIsOpen) {
   auto screen = open(0);
-  eng::RefPtr<BaseDialog> dialog(BaseDialog::create());
-  application()->addDialog(dialog.get());
-  frame();
+  eng::RefPtr<BaseDialog> dialog = openDialog();
   const int before = sounds();
   key();
   tap(50, 1150);

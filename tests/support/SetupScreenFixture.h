@@ -3,6 +3,7 @@
 // often its layer is built), with what both setup tests look at.
 #include <string>
 
+#include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
 #include "platform/AudioEngine.h"
 #include "platform/UserDefault.h"
@@ -43,6 +44,13 @@ class SetupScreenFixture : public AppFixture {
     application()->switchScreen(screen.get());
     frame();
     return screen;
+  }
+  // A dialog over the screen, as the progress spinner would be; kept until the test drops it.
+  eng::RefPtr<BaseDialog> openDialog() {
+    eng::RefPtr<BaseDialog> dialog(BaseDialog::create());
+    application()->addDialog(dialog.get());
+    frame();
+    return dialog;
   }
   // Drops the store and opens it again: only what was flushed is left.
   static void reopenStore() { eng::UserDefault::destroyInstance(); }
