@@ -14,7 +14,16 @@ all: build
 deps:
 	@tools/install-deps
 
-$(BUILD)/build.ninja:
+# The flags a build folder was configured with are kept in it; other flags configure it again.
+FLAGS_STAMP := $(BUILD)/.cmake-flags
+ifneq ($(shell cat $(FLAGS_STAMP) 2>/dev/null),$(strip $(CMAKE_FLAGS)))
+.PHONY: $(FLAGS_STAMP)
+endif
+$(FLAGS_STAMP):
+	@mkdir -p $(BUILD)
+	@printf '%s\n' '$(strip $(CMAKE_FLAGS))' > $@
+
+$(BUILD)/build.ninja: $(FLAGS_STAMP)
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
 build: $(BUILD)/build.ninja

@@ -4,7 +4,7 @@
 
 #include "host/GameUtil.h"
 #include "lock/HomeIphoneScreen.h"
-#include "lock/KeypadLayout.h"
+#include "widgets/KeypadLayout.h"
 #include "platform/Action.h"
 #include "platform/Director.h"
 #include "platform/Label.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 #include "platform/Device.h"
 #include "platform/Director.h"
 #include "platform/Label.h"

@@ -9,7 +9,7 @@
 
 #include "app/BaseScreen.h"
 #include "lock/LunarCalendar.h"
-#include "lock/PatternGrid.h"
+#include "widgets/PatternGrid.h"
 
 namespace eng {
 class Label;

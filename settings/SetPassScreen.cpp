@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/Application.h"
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 #include "platform/Action.h"
 #include "platform/AudioEngine.h"
 #include "platform/Label.h"

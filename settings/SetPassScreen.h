@@ -7,7 +7,7 @@
 #include <array>
 
 #include "app/BaseScreen.h"
-#include "lock/PatternGrid.h"
+#include "widgets/PatternGrid.h"
 
 namespace eng {
 class Label;

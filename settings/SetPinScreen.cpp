@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "host/GameUtil.h"
-#include "lock/KeypadLayout.h"
+#include "widgets/KeypadLayout.h"
 #include "platform/Action.h"
 #include "platform/AudioEngine.h"
 #include "platform/Label.h"

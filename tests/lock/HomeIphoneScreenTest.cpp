@@ -13,7 +13,7 @@
 #include "app/AppState.h"
 #include "lock/HomeIphoneHourLayer.h"
 #include "lock/HomeIphoneLockLayer.h"
-#include "lock/KeypadLayout.h"
+#include "widgets/KeypadLayout.h"
 #include "lock/LockScreens.h"
 #include "platform/Label.h"
 #include "platform/Sprite.h"

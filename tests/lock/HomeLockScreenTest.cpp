@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 #include "platform/ClippingNode.h"
 #include "platform/Label.h"
 #include "platform/Scale9Sprite.h"

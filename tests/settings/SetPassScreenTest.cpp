@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/BaseDialog.h"
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 #include "platform/AudioEngine.h"
 #include "platform/GLView.h"
 #include "platform/Label.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/BaseDialog.h"
-#include "lock/KeypadLayout.h"
+#include "widgets/KeypadLayout.h"
 #include "platform/AudioEngine.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"

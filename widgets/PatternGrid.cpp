@@ -1,8 +1,8 @@
-#include "lock/PatternGrid.h"
+#include "widgets/PatternGrid.h"
 
 #include <cmath>
 
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 #include "platform/Scale9Sprite.h"
 #include "store/Res.h"
 #include "util/Util.h"

@@ -1,5 +1,5 @@
 // The keypad geometry shared by the lock keypad and the passcode setup.
-#include "lock/KeypadLayout.h"
+#include "widgets/KeypadLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 
 #include "platform/ClippingNode.h"
 #include "platform/Sprite.h"

@@ -1,4 +1,4 @@
-#include "lock/KeypadLayout.h"
+#include "widgets/KeypadLayout.h"
 
 #include <string>
 #include <vector>
