@@ -8,13 +8,26 @@
 #include "platform/Log.h"
 #include "platform/UserDefault.h"
 #include "store/Res.h"
+#include "store/StoreKeys.h"
 
 namespace app {
 namespace {
 Application* gInstance = nullptr;
-std::map<std::string, Application::ScreenFactory>& factories() {
-  static std::map<std::string, Application::ScreenFactory> f;
+std::map<Application::FirstScreen, Application::ScreenFactory>& factories() {
+  static std::map<Application::FirstScreen, Application::ScreenFactory> f;
   return f;
+}
+
+const char* nameOf(Application::FirstScreen which) {
+  switch (which) {
+    case Application::FirstScreen::kPatternLock:
+      return "pattern lock";
+    case Application::FirstScreen::kPhoneLock:
+      return "phone-style lock";
+    case Application::FirstScreen::kMenu:
+      return "menu";
+  }
+  return "?";
 }
 }  // namespace
 
@@ -28,37 +41,42 @@ void Application::resetInstanceForTests() {
   gInstance = nullptr;
 }
 
-void Application::registerFirstScreen(const std::string& name, ScreenFactory factory) {
-  factories()[name] = std::move(factory);
+void Application::registerFirstScreen(FirstScreen which, ScreenFactory factory) {
+  if (factory) {
+    factories()[which] = std::move(factory);
+  } else {
+    factories().erase(which);
+  }
 }
 
-BaseScreen* Application::createRegistered(const std::string& name) {
-  auto it = factories().find(name);
-  if (it == factories().end() || !it->second) {
-    eng::log("no screen %s in this build", name.c_str());
+BaseScreen* Application::createRegistered(FirstScreen which) {
+  auto it = factories().find(which);
+  if (it == factories().end()) {
+    eng::log("no %s screen in this build", nameOf(which));
     return nullptr;
   }
   return it->second();
 }
 
 void Application::startApp() {
-  const std::string code = eng::Device::getLanguageCode();
-  Res::initRes(code == "vi" || code == "vn" ? 0 : 1);
+  Res::initRes(Res::languageIndex(eng::Device::getLanguageCode()));
 
-  const bool lockActive = eng::UserDefault::getInstance()->getBoolForKey("LockActive", false);
+  const bool lockActive = eng::UserDefault::getInstance()->getBoolForKey(StoreKeys::kLockActive, false);
   if (state == kStateLock) {
     eng::log("Da nhay vao home screen");
     if (!lockActive) {
       eng::Director::getInstance()->end();
       return;
     }
-    const int style = eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock", 0);
-    if (BaseScreen* screen = createRegistered(style == 0 ? "HomeLockScreen" : "HomeIphoneScreen"))
+    const int style =
+        eng::UserDefault::getInstance()->getIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
+    if (BaseScreen* screen = createRegistered(style == StoreKeys::kStylePattern ? FirstScreen::kPatternLock
+                                                                                : FirstScreen::kPhoneLock))
       switchScreen(screen);
     return;
   }
   eng::log("Da nhay vao menu screen");
-  if (BaseScreen* screen = createRegistered("MenuScreen")) switchScreen(screen);
+  if (BaseScreen* screen = createRegistered(FirstScreen::kMenu)) switchScreen(screen);
 }
 
 }  // namespace app

@@ -2,7 +2,6 @@
 // The process-wide application: the one scene (the screen manager) plus the view's scale
 // factors recorded at launch. startApp picks the language and the first screen.
 #include <functional>
-#include <string>
 
 #include "app/ApplicationManager.h"
 
@@ -18,11 +17,14 @@ class Application : public ApplicationManager {
   const char* kind() const override { return "Application"; }
   void startApp();
 
-  // Screen factories for the first screen of each mode: the lock screens and the main menu
-  // register themselves here, so the shell does not depend on the screens it starts.
+  // The screens a mode can start with. The lock screens and the main menu register their
+  // factories here, so the shell does not depend on the screens it starts.
+  enum class FirstScreen { kPatternLock, kPhoneLock, kMenu };
   using ScreenFactory = std::function<BaseScreen*()>;
-  static void registerFirstScreen(const std::string& name, ScreenFactory factory);
-  static BaseScreen* createRegistered(const std::string& name);
+  // An empty factory removes the one registered.
+  static void registerFirstScreen(FirstScreen which, ScreenFactory factory);
+  // Null (and a log line) when none is registered.
+  static BaseScreen* createRegistered(FirstScreen which);
 
   eng::Size mScale;  // (horizontal, vertical) pixels per design point; (0, 0) until launch ends
 

@@ -11,10 +11,25 @@ void ApplicationManager::updateScreen(float dt) {
   if (mCurrentScreen) mCurrentScreen->onUpdate(dt);
 }
 
-void ApplicationManager::switchScreenWithAni(BaseScreen* screen, int aniType, bool isCreate) {
+BaseLayer* ApplicationManager::buildLayer(BaseScreen* screen) {
+  BaseLayer* layer = screen->onCreateLayer();
+  screen->setLayer(layer);
+  if (layer) addChild(layer, 0);
+  return layer;
+}
+
+void ApplicationManager::animateIn(BaseScreen* screen, BaseLayer* layer, eng::Action* animation,
+                                   ScreenAnimation kind) {
+  layer->stopAllActions();
+  screen->onStartAniShow(kind);
+  layer->runAction(eng::Sequence::create(static_cast<eng::FiniteTimeAction*>(animation),
+                                         eng::CallFunc::create([this]() { endAniShow(); })));
+}
+
+void ApplicationManager::switchScreenWithAni(BaseScreen* screen, ScreenAnimation animation, bool isCreate) {
   if (!screen) return;
   eng::RefPtr<BaseScreen> keep(screen);
-  if (aniType != 1) {
+  if (animation != ScreenAnimation::kSlideIn) {
     if (mCurrentScreen) {
       BaseScreen* old = mCurrentScreen;
       if (BaseLayer* layer = old->getLayer()) removeChild(layer, true);
@@ -22,10 +37,8 @@ void ApplicationManager::switchScreenWithAni(BaseScreen* screen, int aniType, bo
     }
     mCurrentScreen = screen;
     if (isCreate) screen->onCreate();
-    BaseLayer* layer = screen->onCreateLayer();
-    screen->setLayer(layer);
     mListScreen.pushBack(screen);
-    if (layer) addChild(layer, 0);
+    buildLayer(screen);
     screen->onLayerCreated();
     return;
   }
@@ -38,20 +51,13 @@ void ApplicationManager::switchScreenWithAni(BaseScreen* screen, int aniType, bo
   }
   mCurrentScreen = screen;
   if (isCreate) screen->onCreate();
-  BaseLayer* layer = screen->onCreateLayer();
-  screen->setLayer(layer);
   mListScreen.pushBack(screen);
-  if (layer) addChild(layer, 0);
+  BaseLayer* layer = buildLayer(screen);
   if (old && old->getLayer()) {
     old->getLayer()->runAction(eng::Sequence::create(static_cast<eng::FiniteTimeAction*>(screen->getAniFadeOut()),
                                                      eng::CallFunc::create([this]() { endAniHide(); })));
   }
-  if (layer) {
-    layer->stopAllActions();
-    screen->onStartAniShow(1);
-    layer->runAction(eng::Sequence::create(static_cast<eng::FiniteTimeAction*>(screen->getAniShow()),
-                                           eng::CallFunc::create([this]() { endAniShow(); })));
-  }
+  if (layer) animateIn(screen, layer, screen->getAniShow(), ScreenAnimation::kSlideIn);
 }
 
 void ApplicationManager::endAniShow() {
@@ -95,14 +101,9 @@ void ApplicationManager::finishCurrentScreen() {
 
   BaseScreen* uncovered = mListScreen.back();
   mCurrentScreen = uncovered;
-  BaseLayer* layer = uncovered->onCreateLayer();
-  uncovered->setLayer(layer);
-  if (layer) addChild(layer, 0);
+  BaseLayer* layer = buildLayer(uncovered);
   if (fadeIn && layer) {
-    layer->stopAllActions();
-    uncovered->onStartAniShow(2);
-    layer->runAction(eng::Sequence::create(static_cast<eng::FiniteTimeAction*>(fadeIn),
-                                           eng::CallFunc::create([this]() { endAniShow(); })));
+    animateIn(uncovered, layer, fadeIn, ScreenAnimation::kFadeIn);
   } else {
     uncovered->onLayerCreated();
   }

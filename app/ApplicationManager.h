@@ -18,9 +18,10 @@ class ApplicationManager : public eng::Scene {
   virtual void addDialog(BaseDialog* dialog);
   virtual void removeDialog(BaseDialog* dialog);
 
-  void switchScreen(BaseScreen* screen) { switchScreenWithAni(screen, -1, true); }
-  void switchScreenWithAni(BaseScreen* screen) { switchScreenWithAni(screen, 1, true); }
-  void switchScreenWithAni(BaseScreen* screen, int aniType, bool isCreate);
+  void switchScreen(BaseScreen* screen) { switchScreenWithAni(screen, ScreenAnimation::kNone, true); }
+  void switchScreenWithAni(BaseScreen* screen) { switchScreenWithAni(screen, ScreenAnimation::kSlideIn, true); }
+  // Any animation but the slide shows the screen at once.
+  void switchScreenWithAni(BaseScreen* screen, ScreenAnimation animation, bool isCreate);
   void finishCurrentScreen();
 
   void addtrans();
@@ -38,6 +39,10 @@ class ApplicationManager : public eng::Scene {
   ApplicationManager();
   // Every 0.05 s: the current screen's onUpdate.
   void updateScreen(float dt);
+  // Asks the screen for a new layer, gives it the layer and adds the layer to the scene.
+  BaseLayer* buildLayer(BaseScreen* screen);
+  // Runs the animation on the screen's new layer, then endAniShow.
+  void animateIn(BaseScreen* screen, BaseLayer* layer, eng::Action* animation, ScreenAnimation kind);
 
   BaseScreen* mCurrentScreen = nullptr;  // kept alive by mListScreen
   eng::RefVector<BaseScreen> mListScreen;

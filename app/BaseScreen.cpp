@@ -93,11 +93,11 @@ void BaseScreen::createAni() {
   mListAction.pushBack(mAniFadeOut);
 }
 
-void BaseScreen::onStartAniShow(int aniType) {
+void BaseScreen::onStartAniShow(ScreenAnimation animation) {
   if (!mLayer) return;
-  if (aniType == 1) {
+  if (animation == ScreenAnimation::kSlideIn) {
     mLayer->setPositionX(-720);
-  } else if (aniType == 2) {
+  } else if (animation == ScreenAnimation::kFadeIn) {
     mLayer->setOpacity(0);             // every direct child
     mLayer->eng::Node::setOpacity(0);  // and the layer's own value, where the fade-in starts
   }

@@ -7,6 +7,10 @@
 #include "platform/EventDispatcher.h"
 #include "platform/Ref.h"
 
+// How a screen's layer comes on: at once, sliding in from the left (a screen shown over
+// another), or fading in (a screen uncovered when the one above it finishes).
+enum class ScreenAnimation { kNone = -1, kSlideIn = 1, kFadeIn = 2 };
+
 class BaseScreen : public eng::Ref {
  public:
   static constexpr float kAniTime = 0.25f;
@@ -35,7 +39,7 @@ class BaseScreen : public eng::Ref {
   void unRegisterTouch();
   void setKeyPadEnable(bool enable);
   void createAni();
-  void onStartAniShow(int aniType);
+  void onStartAniShow(ScreenAnimation animation);
   void finish();
 
   bool hasTransitionActions() const { return !mListAction.empty(); }

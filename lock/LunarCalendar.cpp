@@ -4,6 +4,7 @@
 
 #include "lock/LunarTables.h"
 #include "platform/Label.h"
+#include "store/Res.h"
 
 namespace {
 
@@ -112,9 +113,7 @@ void setIfChanged(eng::Label* label, const char* text) {
 
 }  // namespace
 
-int LunarCalendar::languageOf(const std::string& languageCode) {
-  return languageCode == "vi" || languageCode == "vn" ? 0 : 1;
-}
+int LunarCalendar::languageOf(const std::string& languageCode) { return Res::languageIndex(languageCode); }
 
 LunarCalendar::MonthNames LunarCalendar::initMonth(int language) {
   // Only 0 and 1 exist; any other value reads as English rather than leaving the table.

@@ -4,5 +4,5 @@
 #include "settings/MenuScreen.h"
 
 void registerSettingsScreens() {
-  app::Application::registerFirstScreen("MenuScreen", [] { return MenuScreen::create(); });
+  app::Application::registerFirstScreen(app::Application::FirstScreen::kMenu, [] { return MenuScreen::create(); });
 }

@@ -10,6 +10,7 @@
 
 #include "platform/Log.h"
 #include "platform/UserDefault.h"
+#include "store/StoreKeys.h"
 
 namespace {
 
@@ -17,14 +18,14 @@ constexpr int kIterations = 10000;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kDigestBytes = 32;
 
-constexpr const char* kPinSaltKey = "KeyPinSalt";
-constexpr const char* kPinDigestKey = "KeyPinDigest";
-constexpr const char* kPatternSaltKey = "KeyPatternSalt";
-constexpr const char* kPatternDigestKey = "KeyPatternDigest";
-constexpr const char* kDataKey = "Data";
+constexpr const char* kPinSaltKey = StoreKeys::kPinSalt;
+constexpr const char* kPinDigestKey = StoreKeys::kPinDigest;
+constexpr const char* kPatternSaltKey = StoreKeys::kPatternSalt;
+constexpr const char* kPatternDigestKey = StoreKeys::kPatternDigest;
+constexpr const char* kDataKey = StoreKeys::kData;
 // Clear keys of earlier versions: read as a fallback, overwritten on every save and clear.
-constexpr const char* kPinStem = "number_pin";
-constexpr const char* kPatternStem = "KeyPosLock";
+constexpr const char* kPinStem = StoreKeys::kPinStem;
+constexpr const char* kPatternStem = StoreKeys::kPatternStem;
 constexpr int kNoPinKey = -1;
 constexpr int kNoPatternEntry = 0;
 

@@ -30,6 +30,10 @@ std::string Res::entry(Table table, int index, const char* tableName) {
   return table[static_cast<std::size_t>(index)];
 }
 
+int Res::languageIndex(const std::string& languageCode) {
+  return languageCode == "vi" || languageCode == "vn" ? 0 : 1;
+}
+
 std::string Res::getImg(int index) { return entry(getInstance()->mImg, index, "R_Img"); }
 std::string Res::getImgNoel(int index) { return entry(getInstance()->mImgNoel, index, "R_ImgNoel"); }
 std::string Res::getImgLunar(int index) { return entry(getInstance()->mImgLunar, index, "R_ImgLunar"); }

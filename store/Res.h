@@ -10,6 +10,8 @@ class Res {
 
   // language 0 chooses the Vietnamese texts, any other value the English ones.
   static void initRes(int language);
+  // The language index of a device language code: 0 Vietnamese for "vi" or "vn", else 1 English.
+  static int languageIndex(const std::string& languageCode);
 
   // Each returns a copy of the entry. An index outside its table (or any index before initRes)
   // is a caller error: it is logged and gives the empty string.

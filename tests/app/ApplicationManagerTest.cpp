@@ -103,7 +103,7 @@ TEST_F(ScreenFlowTest, PlainSwitchShowsTheNewScreenAndDropsTheOldLayerAtOnce) {
 TEST_F(ScreenFlowTest, SwitchWithoutCreateSkipsOnCreate) {
   showPlain("A");
   RecordingScreen* b = makeScreen("B");
-  application()->switchScreenWithAni(b, -1, false);
+  application()->switchScreenWithAni(b, ScreenAnimation::kNone, false);
   EXPECT_THAT(takeHooks(), ElementsAre("A.onDestroyLayer", "B.onCreateLayer", "B.onLayerCreated"));
 }
 

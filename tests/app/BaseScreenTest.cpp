@@ -160,28 +160,28 @@ TEST_F(BaseScreenTest, TransitionActionsMoveAndFadeInAQuarterSecond) {
 
 TEST_F(BaseScreenTest, StartAniShowPreparesTheLayer) {
   struct Case {
-    int aniType;
+    ScreenAnimation animation;
     float x;
     int ownOpacity;
     int childOpacity;
   };
-  for (Case c : {Case{1, -720, 255, 255}, Case{2, 0, 0, 0}, Case{0, 0, 255, 255}, Case{3, 0, 255, 255},
-                 Case{-1, 0, 255, 255}}) {
-    SCOPED_TRACE(c.aniType);
+  for (Case c : {Case{ScreenAnimation::kSlideIn, -720, 255, 255}, Case{ScreenAnimation::kFadeIn, 0, 0, 0},
+                 Case{ScreenAnimation::kNone, 0, 255, 255}}) {
+    SCOPED_TRACE(int(c.animation));
     eng::RefPtr<RecordingScreen> s(makeScreen("S"));
     BaseLayer* layer = layerInScene();
     layer->addChild(eng::Node::create());
     layer->addChild(TestMenu::create());
     s->setLayer(layer);
-    s->onStartAniShow(c.aniType);
+    s->onStartAniShow(c.animation);
     EXPECT_EQ(layer->getPositionX(), c.x);
     EXPECT_EQ(layer->getPositionY(), 0);
     EXPECT_EQ(layer->getOpacity(), c.ownOpacity);
     for (eng::Node* child : layer->getChildren()) EXPECT_EQ(child->getOpacity(), c.childOpacity);
   }
   eng::RefPtr<RecordingScreen> noLayer(makeScreen("N"));
-  noLayer->onStartAniShow(1);  // nothing to prepare
-  noLayer->onStartAniShow(2);
+  noLayer->onStartAniShow(ScreenAnimation::kSlideIn);  // nothing to prepare
+  noLayer->onStartAniShow(ScreenAnimation::kFadeIn);
   EXPECT_EQ(noLayer->getLayer(), nullptr);
 }
 

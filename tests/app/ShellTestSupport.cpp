@@ -158,7 +158,7 @@ void ShellFixture::TearDown() {
   EngineFixture::TearDown();  // tears the scene down: layers leave, screens lose them
   app::Application::resetInstanceForTests();
   // Factories registered here capture this fixture: leave none behind.
-  for (const std::string& name : mRegistered) app::Application::registerFirstScreen(name, nullptr);
+  for (app::Application::FirstScreen which : mRegistered) app::Application::registerFirstScreen(which, nullptr);
   LaunchDelegate::setForegroundHook(nullptr);
   eng::Device::clearLanguageOverride();
   app::state = 0;
@@ -175,9 +175,9 @@ bool ShellFixture::engineLogged(const std::string& line) const {
   return std::find(mEngineLog.begin(), mEngineLog.end(), line) != mEngineLog.end();
 }
 
-void ShellFixture::registerRecordingFactory(const std::string& name) {
-  mRegistered.push_back(name);
-  app::Application::registerFirstScreen(name, [this, name]() -> BaseScreen* {
+void ShellFixture::registerRecordingFactory(app::Application::FirstScreen which, const std::string& name) {
+  mRegistered.push_back(which);
+  app::Application::registerFirstScreen(which, [this, name]() -> BaseScreen* {
     mHooks.push_back("factory:" + name);
     RecordingScreen* screen = makeScreen(name);
     if (mOnFactory) mOnFactory(screen);

@@ -126,7 +126,7 @@ class ShellFixture : public testsupport::EngineFixture {
   HookLog takeHooks();
   bool engineLogged(const std::string& line) const;
   // Registers a first-screen factory that builds a recording screen and logs "factory:<name>".
-  void registerRecordingFactory(const std::string& name);
+  void registerRecordingFactory(app::Application::FirstScreen which, const std::string& name);
   // The direct children of the application in drawing order.
   std::vector<eng::Node*> drawnChildren() const;
   // Runs the application as the scene the way launch does: with no scene running before.
@@ -135,7 +135,7 @@ class ShellFixture : public testsupport::EngineFixture {
   bool mRunApplicationAtStart = true;  // launch tests let the delegate run it
   HookLog mHooks;
   std::vector<std::string> mEngineLog;
-  std::vector<std::string> mRegistered;
+  std::vector<app::Application::FirstScreen> mRegistered;
   std::function<void(RecordingScreen*)> mOnFactory;  // sees each screen a factory makes
 };
 

@@ -26,7 +26,10 @@ class StartupTest : public shelltest::ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    for (const char* name : {"HomeLockScreen", "HomeIphoneScreen", "MenuScreen"}) registerRecordingFactory(name);
+    using First = app::Application::FirstScreen;
+    registerRecordingFactory(First::kPatternLock, "HomeLockScreen");
+    registerRecordingFactory(First::kPhoneLock, "HomeIphoneScreen");
+    registerRecordingFactory(First::kMenu, "MenuScreen");
   }
   eng::UserDefault* store() const { return eng::UserDefault::getInstance(); }
 };

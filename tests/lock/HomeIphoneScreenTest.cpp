@@ -569,7 +569,7 @@ TEST_F(HomeIphoneScreenTest, UnlockingForgetsThePagesBeforeTheEngineEnds) {
 
 TEST_F(HomeIphoneScreenTest, StartUpInLockModeWithThePhoneStyleShowsThisScreen) {
   registerLockScreens();
-  BaseScreen* made = app::Application::createRegistered("HomeIphoneScreen");
+  BaseScreen* made = app::Application::createRegistered(app::Application::FirstScreen::kPhoneLock);
   EXPECT_NE(dynamic_cast<HomeIphoneScreen*>(made), nullptr);
 
   auto* store = eng::UserDefault::getInstance();

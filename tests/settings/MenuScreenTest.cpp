@@ -625,7 +625,7 @@ TEST_F(MenuScreenTest, StartUpInSettingsModeOpensTheMenu) {
   frame();
   EXPECT_NE(dynamic_cast<MenuScreen*>(current()), nullptr);
   EXPECT_EQ(calls("AppActivity.showAdBannerBottom()"), 1);
-  app::Application::registerFirstScreen("MenuScreen", nullptr);  // as other tests expect it
+  app::Application::registerFirstScreen(app::Application::FirstScreen::kMenu, nullptr);  // as other tests expect it
 }
 
 }  // namespace
