@@ -18,41 +18,26 @@
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
+#include "store/ResIds.h"
+#include "store/StoreKeys.h"
 #include "util/Util.h"
 
 namespace {
 
-const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
-const char* kFontBold = "fonts/UTM DuepuntozeroBold_1.ttf";
+using namespace ResIds;
+
 constexpr float kFontSize = 48;
 constexpr float kWarningWidth = 550;
-
-// Pictures and texts of the resource tables.
-
-constexpr int kImgBackground = 13;
-constexpr int kImgStyle = 15, kImgStyleSelected = 16;
-constexpr int kImgUnlock = 17, kImgLock = 18;
-constexpr int kImgPassword = 19, kImgPattern = 20, kImgBgIcon = 21, kImgRate = 22, kImgShare = 23;
-constexpr int kImgLine = 24, kImgTick = 38;
-constexpr int kTxtTitle = 0, kTxtWarning = 1, kTxtDeactive = 2, kTxtActive = 3;
-constexpr int kTxtPassword = 4, kTxtPattern = 5, kTxtBackground = 6, kTxtRate = 7, kTxtShare = 8;
-constexpr int kTxtStylePattern = 9, kTxtStyleIphone = 10;
-
-
-constexpr float kTitleY = 1150;
 constexpr float kStyleY = 1035;
 constexpr float kActiveY = 905;
 constexpr float kIphoneRight = 650;
 constexpr float kIphoneGap = 70;
 constexpr int kTickFrames = 4;
 constexpr float kTickCell = 100;
-
-const char* kKeyFirstUsing = "KeyFirstUsing";
-const char* kKeyLockActive = "LockActive";
-const char* kKeyStyleLock = "KeyStyleLock";
+constexpr int kImgTick = kImgBgFrameTick;
 
 eng::Label* makeLabel(const std::string& text, const char* name) {
-  auto* label = eng::Label::createWithTTF(text, kFont, kFontSize);
+  auto* label = eng::Label::createWithTTF(text, Fonts::kTitle, kFontSize);
   label->setName(name);
   label->setTextColor(eng::Color4B(255, 255, 255, 255));
   return label;
@@ -68,7 +53,9 @@ void setPicture(eng::Sprite* sprite, const std::string& path) {
   sprite->setSpriteFrame(eng::SpriteFrame::create(path, eng::Rect(0, 0, size.width, size.height)));
 }
 
-int storedStyle() { return eng::UserDefault::getInstance()->getIntegerForKey(kKeyStyleLock, 0); }
+int storedStyle() {
+  return eng::UserDefault::getInstance()->getIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
+}
 
 }  // namespace
 
@@ -93,43 +80,45 @@ BaseLayer* MenuScreen::onCreateLayer() {
   mIsEnable = false;
   BaseLayer* layer = BaseScreen::onCreateLayer();
   // The menu's title stands centred, with no icon.
-  const SettingsHeader::Parts header = SettingsHeader::build(
-      layer, {kImgBackground, kTxtTitle, -1, 360}, [this](eng::Ref* sender) { btBackClick(sender); });
+  const SettingsHeader::Parts header = buildHeader(layer, {kImgMenuBackground, kTextAppName, -1, 360});
+  buildWarning(layer);
+  addMenu(layer, {header.back});
+  mSpActive = eng::Sprite::create(Res::getImg(kImgMenuLock));
+  const float iconWidth = mSpActive ? mSpActive->getContentSize().width : 0;
+  buildRows(layer, iconWidth);
+  buildStyleRow(layer, iconWidth);
+  buildSeparators(layer);
+  buildTick(layer);
+  return layer;
+}
 
-  mLbWarning = eng::Label::createWithTTF(Res::getString(kTxtWarning), kFontBold, kFontSize, eng::Size(kWarningWidth, 0),
-                                         eng::TextHAlignment::CENTER);
+void MenuScreen::buildWarning(BaseLayer* layer) {
+  mLbWarning = eng::Label::createWithTTF(Res::getString(kTextNoPassword), Fonts::kBold, kFontSize,
+                                         eng::Size(kWarningWidth, 0), eng::TextHAlignment::CENTER);
   mLbWarning->setName("warning");
   mLbWarning->setPosition(360, mLbWarning->getContentSize().height);
   mLbWarning->setTextColor(eng::Color4B(0, 0, 255, 255));
   mLbWarning->setVisible(false);
   Util::reScaleSprite(mLbWarning);
   layer->addChild(mLbWarning, 0);
+}
 
-  if (eng::MenuItemImage* back = header.back) {
-    auto* menu = eng::Menu::create(back);
-    menu->setName("menu");
-    menu->setPosition(0, 0);
-    layer->addChild(menu, 0);
-  }
-
-  // Icons stand one icon width from the left edge, texts two.
-  mSpActive = eng::Sprite::create(Res::getImg(kImgLock));
-  const float w = mSpActive ? mSpActive->getContentSize().width : 0;
+void MenuScreen::buildRows(BaseLayer* layer, float w) {
   struct Row {
     int img, text;
     float y;
     const char *icon, *label;
   };
   const Row rows[] = {
-      {kImgLock, kTxtActive, kActiveY, "iconActive", "lbActive"},
-      {kImgPassword, kTxtPassword, 775, "iconPassword", "lbPassword"},
-      {kImgPattern, kTxtPattern, 645, "iconPattern", "lbPattern"},
-      {kImgBgIcon, kTxtBackground, 515, "iconBackground", "lbBackground"},
-      {kImgRate, kTxtRate, 385, "iconRate", "lbRate"},
-      {kImgShare, kTxtShare, 255, "iconShare", "lbShare"},
+      {kImgMenuLock, kTextActivate, kActiveY, "iconActive", "lbActive"},
+      {kImgMenuPassword, kTextMenuPassword, 775, "iconPassword", "lbPassword"},
+      {kImgMenuPattern, kTextMenuPattern, 645, "iconPattern", "lbPattern"},
+      {kImgMenuBackgroundIcon, kTextMenuBackground, 515, "iconBackground", "lbBackground"},
+      {kImgMenuRate, kTextMenuRate, 385, "iconRate", "lbRate"},
+      {kImgMenuShare, kTextMenuShare, 255, "iconShare", "lbShare"},
   };
   for (const Row& row : rows) {
-    eng::Sprite* icon = row.img == kImgLock ? mSpActive : eng::Sprite::create(Res::getImg(row.img));
+    eng::Sprite* icon = row.img == kImgMenuLock ? mSpActive : eng::Sprite::create(Res::getImg(row.img));
     if (!icon) continue;
     icon->setName(row.icon);
     icon->setPosition(w, row.y);
@@ -142,27 +131,29 @@ BaseLayer* MenuScreen::onCreateLayer() {
     label->setPosition(2 * w, row.y);
     Util::reScaleSprite(label);
     layer->addChild(label, 0);
-    if (row.img == kImgLock) mLbActive = label;
+    if (row.img == kImgMenuLock) mLbActive = label;
   }
+}
 
-  mSpStylePattern = eng::Sprite::create(Res::getImg(kImgStyle));
+void MenuScreen::buildStyleRow(BaseLayer* layer, float w) {
+  mSpStylePattern = eng::Sprite::create(Res::getImg(kImgMenuStyle));
   if (mSpStylePattern) {
     mSpStylePattern->setName("stylePattern");
     mSpStylePattern->setPosition(w, kStyleY);
     Util::reScaleSprite(mSpStylePattern);
     layer->addChild(mSpStylePattern, 0);
   }
-  auto* lbPattern = makeLabel(Res::getString(kTxtStylePattern), "lbStylePattern");
+  auto* lbPattern = makeLabel(Res::getString(kTextStylePattern), "lbStylePattern");
   lbPattern->setAnchorPoint(eng::Vec2(0, 0.5f));
   lbPattern->setPosition(2 * w, kStyleY);
   Util::reScaleSprite(lbPattern);
   layer->addChild(lbPattern, 0);
-  auto* lbIphone = makeLabel(Res::getString(kTxtStyleIphone), "lbStyleIphone");
+  auto* lbIphone = makeLabel(Res::getString(kTextStylePhone), "lbStyleIphone");
   lbIphone->setAnchorPoint(eng::Vec2(1, 0.5f));
   lbIphone->setPosition(kIphoneRight, kStyleY);
   Util::reScaleSprite(lbIphone);
   layer->addChild(lbIphone, 0);
-  mSpStyleIphone = eng::Sprite::create(Res::getImg(kImgStyle));
+  mSpStyleIphone = eng::Sprite::create(Res::getImg(kImgMenuStyle));
   if (mSpStyleIphone) {
     mSpStyleIphone->setName("styleIphone");
     mSpStyleIphone->setPosition(kIphoneRight - lbIphone->getContentSize().width * lbIphone->getScaleX() - kIphoneGap,
@@ -171,22 +162,26 @@ BaseLayer* MenuScreen::onCreateLayer() {
     layer->addChild(mSpStyleIphone, 0);
   }
   selectStyle(storedStyle());
+}
 
+void MenuScreen::buildSeparators(BaseLayer* layer) {
   // The separators lie on the row borders, above the rows' own pictures.
   for (int i = 0; i < 6; ++i) {
-    auto* line = eng::Sprite::create(Res::getImg(kImgLine));
+    auto* line = eng::Sprite::create(Res::getImg(kImgMenuLine));
     if (!line) continue;
     line->setName("line" + std::to_string(i));
-    line->setPosition(360, kRowBase + kRowHeight * (6 - i));
+    line->setPosition(360, kRowBase + kRowHeight * float(6 - i));
     line->setScale(0.96f, 1.5f);
     Util::reScaleSprite(line);
     layer->addChild(line, 5);
   }
+}
 
+void MenuScreen::buildTick(BaseLayer* layer) {
   mListFrame.clear();
   for (int j = 0; j < kTickFrames; ++j) {
-    auto* frame = eng::SpriteFrame::create(Res::getImg(kImgTick),
-                                           eng::Rect(kTickCell * (j % 4), kTickCell * (j / 4), kTickCell, kTickCell));
+    auto* frame = eng::SpriteFrame::create(
+        Res::getImg(kImgTick), eng::Rect(kTickCell * float(j % 4), kTickCell * float(j / 4), kTickCell, kTickCell));
     if (frame) mListFrame.pushBack(frame);
   }
   mSpTick = eng::Sprite::create(Res::getImg(kImgTick), eng::Rect(0, 0, kTickCell, kTickCell));
@@ -198,12 +193,12 @@ BaseLayer* MenuScreen::onCreateLayer() {
     mSpTick->setVisible(false);
     layer->addChild(mSpTick, 0);
   }
-  return layer;
 }
 
 void MenuScreen::selectStyle(int style) {
-  setPicture(mSpStylePattern, Res::getImg(style == 0 ? kImgStyleSelected : kImgStyle));
-  setPicture(mSpStyleIphone, Res::getImg(style == 0 ? kImgStyle : kImgStyleSelected));
+  const bool pattern = style == StoreKeys::kStylePattern;
+  setPicture(mSpStylePattern, Res::getImg(pattern ? kImgMenuStyleSelected : kImgMenuStyle));
+  setPicture(mSpStyleIphone, Res::getImg(pattern ? kImgMenuStyle : kImgMenuStyleSelected));
 }
 
 void MenuScreen::showActive(bool active) {
@@ -213,8 +208,8 @@ void MenuScreen::showActive(bool active) {
   } else if (mSpTick) {
     mSpTick->setVisible(false);
   }
-  setPicture(mSpActive, Res::getImg(active ? kImgUnlock : kImgLock));
-  if (mLbActive) mLbActive->setString(Res::getString(active ? kTxtDeactive : kTxtActive));
+  setPicture(mSpActive, Res::getImg(active ? kImgMenuUnlock : kImgMenuLock));
+  if (mLbActive) mLbActive->setString(Res::getString(active ? kTextDeactivate : kTextActivate));
 }
 
 void MenuScreen::playTick() {
@@ -234,34 +229,21 @@ void MenuScreen::showWarning() {
 
 // ---- life cycle
 
-void MenuScreen::enableControl() {
-  BaseScreen::enableControl();
-  if (mLayer) mLayer->enableControl();
-  mIsEnable = true;
-}
-
-void MenuScreen::disableControl() {
-  BaseScreen::disableControl();
-  if (mLayer) mLayer->disableControl();
-  mIsEnable = false;
-}
-
 void MenuScreen::onLayerCreated() {
   auto* store = eng::UserDefault::getInstance();
-  if (store->getBoolForKey(kKeyFirstUsing, true)) {
+  if (store->getBoolForKey(StoreKeys::kFirstUsing, true)) {
     // The host hears that the lock is on before the menu shows it so.
-    store->setBoolForKey(kKeyFirstUsing, false);
-    store->setBoolForKey(kKeyLockActive, true);
-    store->setIntegerForKey(kKeyStyleLock, 0);
+    store->setBoolForKey(StoreKeys::kFirstUsing, false);
+    store->setBoolForKey(StoreKeys::kLockActive, true);
+    store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
     GameUtil::setActive(true);
     store->flush();
     // The buttons were built from what the store held before.
-    selectStyle(0);
+    selectStyle(StoreKeys::kStylePattern);
   }
-  mIsActive = store->getBoolForKey(kKeyLockActive, false);
+  mIsActive = store->getBoolForKey(StoreKeys::kLockActive, false);
   showActive(mIsActive);
-  enableControl();
-  mIsEnable = true;
+  SettingsScreen::onLayerCreated();
   GameUtil::showAdBanner();
 }
 
@@ -283,15 +265,6 @@ void MenuScreen::onDestroy() {
 }
 
 // ---- input
-
-void MenuScreen::onKeyReleased(eng::KeyCode keyCode, eng::Event* event) {
-  if (keyCode != eng::KeyCode::KEY_BACK) return;
-  // The key is silent, unlike the back button, and waits for any open dialog.
-  if (!mIsEnable || !app::Application::getInstance()->mListDialog.empty()) return;
-  disableControl();
-  mIsEnable = false;
-  eng::Director::getInstance()->end();
-}
 
 bool MenuScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
   BaseScreen::onTouchBegan(touch, event);
@@ -329,7 +302,7 @@ void MenuScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     case kRowPassword:
       disableControl();
       playTouchSound();
-      if (storedStyle() != 0)
+      if (storedStyle() != StoreKeys::kStylePattern)
         open(SetPinScreen::create(0));
       else
         open(SetPassScreen::create(0));
@@ -358,14 +331,14 @@ void MenuScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
 
 void MenuScreen::onStyleRow(float x) {
   // Any non-zero style is the phone style.
-  const bool phone = storedStyle() != 0;
+  const bool phone = storedStyle() != StoreKeys::kStylePattern;
   auto* store = eng::UserDefault::getInstance();
   // Unlike the other rows, the style row plays no click.
   if (x < kStyleLeftX && mTouchSide == 0 && phone) {
     if (!LockCodeStore::hasPin()) {
-      store->setIntegerForKey(kKeyStyleLock, 0);
+      store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
       store->flush();
-      selectStyle(0);
+      selectStyle(StoreKeys::kStylePattern);
     } else {
       // The passcode is proven first; a second tap during the slide must not open it twice.
       disableControl();
@@ -376,9 +349,9 @@ void MenuScreen::onStyleRow(float x) {
       disableControl();
       open(SetPassScreen::create(1));
     } else {
-      store->setIntegerForKey(kKeyStyleLock, 1);
+      store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePhone);
       store->flush();
-      selectStyle(1);
+      selectStyle(StoreKeys::kStylePhone);
     }
   }
   // A tap on the selected button, between the buttons, or ending on the other button than
@@ -389,12 +362,12 @@ void MenuScreen::onActiveRow() {
   disableControl();
   playTouchSound();
   // Switching without a code for the current style is allowed; the warning says so.
-  const bool codeMissing = storedStyle() == 0 ? !LockCodeStore::hasPattern() : !LockCodeStore::hasPin();
+  const bool codeMissing = storedStyle() == StoreKeys::kStylePattern ? !LockCodeStore::hasPattern() : !LockCodeStore::hasPin();
   if (codeMissing) showWarning();
   mIsActive = !mIsActive;
   showActive(mIsActive);
   auto* store = eng::UserDefault::getInstance();
-  store->setBoolForKey(kKeyLockActive, mIsActive);
+  store->setBoolForKey(StoreKeys::kLockActive, mIsActive);
   store->flush();
   enableControl();
   GameUtil::setActive(mIsActive);
@@ -402,18 +375,9 @@ void MenuScreen::onActiveRow() {
 
 // ---- handlers
 
-void MenuScreen::btBackClick(eng::Ref* sender) {
-  if (!mIsEnable) return;
-  playTouchSound();
-  auto* application = app::Application::getInstance();
-  if (application->mListDialog.empty()) {
-    disableControl();
-    eng::Director::getInstance()->end();
-    return;
-  }
-  // Dialogs go first, top one first, and the menu stays.
-  eng::RefVector<BaseDialog> dialogs = application->mListDialog;
-  for (std::size_t i = dialogs.size(); i-- > 0;) dialogs.at(i)->dismiss();
+void MenuScreen::goBack() {
+  disableControl();
+  eng::Director::getInstance()->end();
 }
 
 void MenuScreen::playTouchSound() { SettingsHeader::playClick(); }

@@ -5,17 +5,15 @@
 // is stored is left only after that code has been proven.
 #include <string>
 
-#include "app/BaseScreen.h"
 #include "platform/Ref.h"
+#include "platform/Sprite.h"  // the owning list releases its frames
+#include "settings/SettingsScreen.h"
 
 namespace eng {
 class Label;
-class Menu;
-class Sprite;
-class SpriteFrame;
 }  // namespace eng
 
-class MenuScreen : public BaseScreen {
+class MenuScreen : public SettingsScreen {
  public:
   // Rows from the bottom: row = (y - 190) / 130, truncated toward zero.
   static constexpr int kRowShare = 0;
@@ -36,24 +34,18 @@ class MenuScreen : public BaseScreen {
 
   static MenuScreen* create();
 
-  void enableControl() override;
-  void disableControl() override;
   BaseLayer* onCreateLayer() override;
   void onLayerCreated() override;
   void onDestroyLayer() override;
   void onDestroy() override;
-  void onKeyReleased(eng::KeyCode keyCode, eng::Event* event) override;
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
   void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
   void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
-
-  void btBackClick(eng::Ref* sender);
 
   // The row under a point's y; -1 and below, or 7 and above, are no row.
   static int rowAt(float y);
 
   // What tests and the scene dump look at.
-  bool isEnable() const { return mIsEnable; }
   bool isActive() const { return mIsActive; }
   int touchRow() const { return mTouchRow; }
   int touchSide() const { return mTouchSide; }
@@ -66,9 +58,18 @@ class MenuScreen : public BaseScreen {
   eng::Sprite* spriteStyleIphone() const { return mSpStyleIphone; }
 
  protected:
-  MenuScreen() = default;
+  MenuScreen() : SettingsScreen({.readinessFollowsControl = true, .backDismissesDialogs = true}) {}
+  // Back from the menu ends the program.
+  void goBack() override;
 
  private:
+  void buildWarning(BaseLayer* layer);
+  // The six rows below the style row; each an icon one icon width from the left edge and a
+  // text two.
+  void buildRows(BaseLayer* layer, float iconWidth);
+  void buildStyleRow(BaseLayer* layer, float iconWidth);
+  void buildSeparators(BaseLayer* layer);
+  void buildTick(BaseLayer* layer);
   void onStyleRow(float x);
   void onActiveRow();
   // Shows the style as selected on the two buttons: 0 the pattern, any other the phone style.
@@ -80,7 +81,6 @@ class MenuScreen : public BaseScreen {
   static void playTouchSound();
   static void open(BaseScreen* screen);
 
-  bool mIsEnable = false;
   bool mIsActive = false;
   int mTouchRow = -1;
   int mTouchSide = -1;

@@ -1,0 +1,59 @@
+#pragma once
+// The base of every settings screen: the shared header (background, title, back button), the
+// enabling of screen and layer together, the readiness flag that gates the back button and the
+// back key, and the way out. The back button clicks, the back key is silent, and neither acts
+// while the screen is not ready or while a dialog is open. What differs between the screens is
+// chosen here by each of them: whether the flag follows every enable and disable, what the back
+// button does over an open dialog, and where "back" leads.
+#include <vector>
+
+#include "app/BaseScreen.h"
+#include "settings/SettingsHeader.h"
+
+namespace eng {
+class Menu;
+class MenuItemImage;
+}  // namespace eng
+
+class SettingsScreen : public BaseScreen {
+ public:
+  struct Choices {
+    // The menu's flag goes on and off with its controls; a setup screen's only when its layer
+    // is ready and when it leaves.
+    bool readinessFollowsControl = false;
+    // The menu's back button dismisses open dialogs (top one first) instead of leaving.
+    bool backDismissesDialogs = false;
+  };
+
+  void enableControl() override;
+  void disableControl() override;
+  void onLayerCreated() override;
+  void onKeyReleased(eng::KeyCode keyCode, eng::Event* event) override;
+
+  void btBackClick(eng::Ref* sender);
+
+  // Whether the back button and back key act now.
+  bool isEnable() const { return mIsEnable; }
+
+  static void playClick() { SettingsHeader::playClick(); }
+  static bool dialogOpen() { return SettingsHeader::isDialogOpen(); }
+
+ protected:
+  explicit SettingsScreen(Choices choices) : mChoices(choices) {}
+
+  // Adds the header to the layer; the back button (wired to btBackClick) comes back for the
+  // screen to put into its menu.
+  SettingsHeader::Parts buildHeader(BaseLayer* layer, const SettingsHeader::Options& options);
+  // A menu at the origin holding the items given (null ones left out), added to the layer.
+  static eng::Menu* addMenu(BaseLayer* layer, const std::vector<eng::MenuItemImage*>& items);
+  // Where back leads: by default this screen finishes (see leave).
+  virtual void goBack() { leave(); }
+  // Leaves this screen for good: no more input, also while it slides away, then back to the
+  // screen below.
+  void leave();
+
+  const Choices mChoices;
+  // Taken only once the layer is ready, so back does nothing during a slide or fade.
+  bool mIsEnable = false;
+  bool mIsLeaving = false;
+};
