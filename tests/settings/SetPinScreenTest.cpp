@@ -45,7 +45,7 @@ class SetPinScreenTest : public testsupport::SetupScreenFixture<SetPinScreen> {
   }
   static int dotsOn(SetPinScreen* s) {
     int n = 0;
-    for (int l = 0; l < 4; ++l) n += s->dotOn(l)->isVisible() ? 1 : 0;
+    for (int l = 0; l < 4; ++l) n += named(s, "dotOn" + std::to_string(l))->isVisible() ? 1 : 0;
     return n;
   }
   static bool hasKey(const char* key) {
@@ -70,23 +70,23 @@ class SetPinScreenTest : public testsupport::SetupScreenFixture<SetPinScreen> {
 TEST_F(SetPinScreenTest, ANewPasscodeIsEnteredTwiceAndSavedByKeyIndex) {
   auto screen = open(0);
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
-  EXPECT_EQ(screen->labelStatus()->getString(), "Enter password");
-  EXPECT_FALSE(screen->labelDelete()->isVisible());
+  EXPECT_EQ(label(screen, "lbStatus")->getString(), "Enter password");
+  EXPECT_FALSE(label(screen, "lbDelete")->isVisible());
   const int before = sounds();
 
   type("123");
-  EXPECT_EQ(screen->getListInput(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(screen->keypad()->input(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(dotsOn(screen.get()), 3);
-  EXPECT_TRUE(screen->labelDelete()->isVisible());
-  EXPECT_TRUE(screen->labelDeleteAll()->isVisible());
+  EXPECT_TRUE(label(screen, "lbDelete")->isVisible());
+  EXPECT_TRUE(label(screen, "lbDeleteAll")->isVisible());
   press(0);
   // The fourth key makes the entry the candidate and asks for it again.
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageConfirm);
   EXPECT_EQ(screen->getListPass(), (std::vector<int>{0, 1, 2, 9}));
-  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_TRUE(screen->keypad()->input().empty());
   EXPECT_EQ(dotsOn(screen.get()), 0);
-  EXPECT_FALSE(screen->labelDelete()->isVisible());
-  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password again");
+  EXPECT_FALSE(label(screen, "lbDelete")->isVisible());
+  EXPECT_EQ(label(screen, "lbStatus")->getString(), "Confirm password again");
   EXPECT_FALSE(LockCodeStore::hasPin());
 
   type("1230");
@@ -122,14 +122,14 @@ TEST_F(SetPinScreenTest, AKeyActsOnReleaseOnlyWhenTheTouchStartsAndEndsOnIt) {
     const int before = sounds();
     touch(Phase::BEGAN, c.path[0].x, c.path[0].y);
     frame();
-    EXPECT_TRUE(screen->getListInput().empty()) << c.name << ": nothing on touch-down";
+    EXPECT_TRUE(screen->keypad()->input().empty()) << c.name << ": nothing on touch-down";
     for (std::size_t i = 1; i < c.path.size(); ++i) {
       touch(Phase::MOVED, c.path[i].x, c.path[i].y);
       frame();
     }
     touch(Phase::ENDED, c.path.back().x, c.path.back().y);
     frame();
-    EXPECT_EQ(screen->getListInput(), c.entered) << c.name;
+    EXPECT_EQ(screen->keypad()->input(), c.entered) << c.name;
     EXPECT_EQ(dotsOn(screen.get()), int(c.entered.size())) << c.name;
     EXPECT_EQ(sounds() - before, int(c.entered.size())) << c.name;
     key();  // back to the screen below for the next case
@@ -142,29 +142,29 @@ TEST_F(SetPinScreenTest, DeleteAndDeleteAllActOnlyWhileShownAndWithinTheirCorner
   // Nothing entered: both labels are hidden and their corners are no key.
   tap(650, 40);
   tap(60, 40);
-  EXPECT_TRUE(screen->getListInput().empty());
-  EXPECT_FALSE(screen->labelDelete()->isVisible());
+  EXPECT_TRUE(screen->keypad()->input().empty());
+  EXPECT_FALSE(label(screen, "lbDelete")->isVisible());
 
   type("789");
   tap(650, 40);  // "Delete"
-  EXPECT_EQ(screen->getListInput(), (std::vector<int>{6, 7}));
-  EXPECT_TRUE(screen->dotOn(1)->isVisible());
-  EXPECT_FALSE(screen->dotOn(2)->isVisible());
-  EXPECT_TRUE(screen->labelDelete()->isVisible());
+  EXPECT_EQ(screen->keypad()->input(), (std::vector<int>{6, 7}));
+  EXPECT_TRUE(named(screen, "dotOn" + std::to_string(1))->isVisible());
+  EXPECT_FALSE(named(screen, "dotOn" + std::to_string(2))->isVisible());
+  EXPECT_TRUE(label(screen, "lbDelete")->isVisible());
   // A delete that starts in the corner and ends elsewhere does nothing.
   drawThrough({eng::Vec2(650, 40), eng::Vec2(650, 120)});
-  EXPECT_EQ(screen->getListInput().size(), 2u);
+  EXPECT_EQ(screen->keypad()->input().size(), 2u);
   tap(650, 40);
   tap(650, 40);
-  EXPECT_TRUE(screen->getListInput().empty());
-  EXPECT_FALSE(screen->labelDelete()->isVisible());
-  EXPECT_FALSE(screen->labelDeleteAll()->isVisible());
+  EXPECT_TRUE(screen->keypad()->input().empty());
+  EXPECT_FALSE(label(screen, "lbDelete")->isVisible());
+  EXPECT_FALSE(label(screen, "lbDeleteAll")->isVisible());
 
   type("45");
   tap(60, 40);  // "Delete All"
-  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_TRUE(screen->keypad()->input().empty());
   EXPECT_EQ(dotsOn(screen.get()), 0);
-  EXPECT_FALSE(screen->labelDeleteAll()->isVisible());
+  EXPECT_FALSE(label(screen, "lbDeleteAll")->isVisible());
   // Deleting never cost a stage: four keys still make the candidate.
   type("4545");
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageConfirm);
@@ -174,27 +174,27 @@ TEST_F(SetPinScreenTest, DeleteAndDeleteAllActOnlyWhileShownAndWithinTheirCorner
 TEST_F(SetPinScreenTest, AWrongConfirmationShakesAndKeepsTheCandidate) {
   auto screen = open(0);
   type("1111");
-  const eng::Vec2 dot3 = screen->dot(3)->getPosition();
+  const eng::Vec2 dot3 = named(screen, "dot" + std::to_string(3))->getPosition();
   type("2222");
   EXPECT_EQ(vibrations(), 1);
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageConfirm);
   EXPECT_EQ(screen->getListPass(), (std::vector<int>{0, 0, 0, 0}));
-  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_TRUE(screen->keypad()->input().empty());
   EXPECT_EQ(dotsOn(screen.get()), 0);
-  EXPECT_FALSE(screen->labelDelete()->isVisible());
-  ASSERT_TRUE(screen->labelWrong()->isVisible());
-  EXPECT_EQ(screen->labelWrong()->getString(), "Wrong password!");
-  EXPECT_EQ(screen->labelWrong()->getTextColor().r, 255);
-  EXPECT_EQ(screen->labelWrong()->getTextColor().g, 0);
-  EXPECT_TRUE(screen->isBusy());
+  EXPECT_FALSE(label(screen, "lbDelete")->isVisible());
+  ASSERT_TRUE(label(screen, "lbWrong")->isVisible());
+  EXPECT_EQ(label(screen, "lbWrong")->getString(), "Wrong password!");
+  EXPECT_EQ(label(screen, "lbWrong")->getTextColor().r, 255);
+  EXPECT_EQ(label(screen, "lbWrong")->getTextColor().g, 0);
+  EXPECT_TRUE(screen->keypad()->isBusy());
   EXPECT_FALSE(LockCodeStore::hasPin());
 
   step(0.4f);
-  EXPECT_FALSE(screen->isBusy());
-  EXPECT_NEAR(screen->dot(3)->getPositionX(), dot3.x, 1e-3);  // back where it started
-  EXPECT_TRUE(screen->labelWrong()->isVisible());             // blinks on until a key
+  EXPECT_FALSE(screen->keypad()->isBusy());
+  EXPECT_NEAR(named(screen, "dot" + std::to_string(3))->getPositionX(), dot3.x, 1e-3);  // back where it started
+  EXPECT_TRUE(label(screen, "lbWrong")->isVisible());             // blinks on until a key
   press(1);
-  EXPECT_FALSE(screen->labelWrong()->isVisible());
+  EXPECT_FALSE(label(screen, "lbWrong")->isVisible());
   type("111");
   EXPECT_EQ(current(), mBelow.get());
   reopenStore();
@@ -205,17 +205,17 @@ TEST_F(SetPinScreenTest, KeysDuringTheShakeAreIgnored) {
   auto screen = open(0);
   type("1111");
   type("2222");
-  ASSERT_TRUE(screen->isBusy());
+  ASSERT_TRUE(screen->keypad()->isBusy());
   const int before = sounds();
   press(5);
   press(6);
-  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_TRUE(screen->keypad()->input().empty());
   EXPECT_EQ(dotsOn(screen.get()), 0);
   EXPECT_EQ(sounds(), before);
-  EXPECT_TRUE(screen->labelWrong()->isVisible());
+  EXPECT_TRUE(label(screen, "lbWrong")->isVisible());
   step(0.35f);
   press(5);
-  EXPECT_EQ(screen->getListInput(), (std::vector<int>{4}));
+  EXPECT_EQ(screen->keypad()->input(), (std::vector<int>{4}));
   EXPECT_EQ(sounds(), before + 1);
 }
 
@@ -225,17 +225,17 @@ TEST_F(SetPinScreenTest, MenuModeChangesAStoredPasscodeOnlyAfterProvingIt) {
   eng::UserDefault::getInstance()->flush();
   auto screen = open(0);
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageProve);
-  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password");
+  EXPECT_EQ(label(screen, "lbStatus")->getString(), "Confirm password");
 
   type("1235");
   EXPECT_EQ(vibrations(), 1);
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageProve);
-  EXPECT_TRUE(screen->labelWrong()->isVisible());
+  EXPECT_TRUE(label(screen, "lbWrong")->isVisible());
   step(0.4f);
   type("1234");
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
-  EXPECT_EQ(screen->labelStatus()->getString(), "Enter password");
-  EXPECT_FALSE(screen->labelWrong()->isVisible());
+  EXPECT_EQ(label(screen, "lbStatus")->getString(), "Enter password");
+  EXPECT_FALSE(label(screen, "lbWrong")->isVisible());
   EXPECT_EQ(current(), screen.get());
 
   type("5678");
@@ -373,7 +373,7 @@ TEST_F(SetPinScreenTest, BackDoesNothingWhileADialogIsOpen) {
   tap(50, 1150);
   press(1);
   EXPECT_EQ(current(), screen.get());
-  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_TRUE(screen->keypad()->input().empty());
   EXPECT_EQ(sounds(), before);
   application()->removeDialog(dialog.get());
   frame();
@@ -397,7 +397,7 @@ TEST_F(SetPinScreenTest, ALeavingScreenTakesNoMoreInputWhileItSlidesAway) {
   EXPECT_EQ(sounds(), before);
   EXPECT_EQ(vibrations(), 0);
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
-  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_TRUE(screen->keypad()->input().empty());
   // The back key reached the pattern setup (ready at once after its plain switch) only.
   EXPECT_EQ(current(), mBelow.get());
   step(0.3f);
@@ -416,11 +416,11 @@ TEST_F(SetPinScreenTest, ACoveredScreenTakesKeysAgainOnItsRebuiltLayer) {
   frame();
   ASSERT_EQ(current(), screen.get());
   // Built afresh: the first stage again, and the keypad and the back key answer.
-  EXPECT_TRUE(screen->getListInput().empty());
+  EXPECT_TRUE(screen->keypad()->input().empty());
   EXPECT_EQ(dotsOn(screen.get()), 0);
   type("3");
-  EXPECT_EQ(screen->getListInput(), (std::vector<int>{2}));
-  EXPECT_TRUE(screen->dotOn(0)->isVisible());
+  EXPECT_EQ(screen->keypad()->input(), (std::vector<int>{2}));
+  EXPECT_TRUE(named(screen, "dotOn" + std::to_string(0))->isVisible());
   key();
   EXPECT_EQ(current(), mBelow.get());
 }
@@ -428,13 +428,13 @@ TEST_F(SetPinScreenTest, ACoveredScreenTakesKeysAgainOnItsRebuiltLayer) {
 TEST_F(SetPinScreenTest, TextsFollowTheLanguage) {
   setLanguage("vi");
   auto screen = open(0);
-  EXPECT_EQ(screen->labelStatus()->getString(), "Nhập mật khẩu");
-  EXPECT_EQ(screen->labelDelete()->getString(), "Xoá");
-  EXPECT_EQ(screen->labelDeleteAll()->getString(), "Xoá hết");
+  EXPECT_EQ(label(screen, "lbStatus")->getString(), "Nhập mật khẩu");
+  EXPECT_EQ(label(screen, "lbDelete")->getString(), "Xoá");
+  EXPECT_EQ(label(screen, "lbDeleteAll")->getString(), "Xoá hết");
   type("0000");
-  EXPECT_EQ(screen->labelStatus()->getString(), "Xác nhận lại mật khẩu");
+  EXPECT_EQ(label(screen, "lbStatus")->getString(), "Xác nhận lại mật khẩu");
   type("0001");
-  EXPECT_EQ(screen->labelWrong()->getString(), "Mật khẩu sai!");
+  EXPECT_EQ(label(screen, "lbWrong")->getString(), "Mật khẩu sai!");
 }
 
 }  // namespace
