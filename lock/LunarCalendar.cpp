@@ -37,21 +37,36 @@ struct LunarReading {
   int tetValue = 0;  // the lunar day of the greeting, or the days left of the countdown
 };
 
-LunarReading readLunar(int day, int month0, int year) {
-  LunarReading reading;
+// Lunar day and month of a solar date from its record; false outside the tables.
+bool lunarDayAndMonth(int day, int month0, int year, int& lunarDay, int& lunarMonth) {
   // month0 outside 0..11 would read past the table; the broken-down time never gives one.
   if (year < LunarCalendar::kFirstYear || year > LunarCalendar::kLastYear || month0 < 0 ||
       month0 > 11)
-    return reading;
+    return false;
   const LunarMonthInfo& r = kLunarMonths[(year - LunarCalendar::kFirstYear) * 12 + month0];
   int split = LunarCalendar::getDayOfMonth(month0, year) - r.daysFromNewMoon;
-  if (day <= split) {
-    reading.day = r.lunarDayOnFirst + day - 1;
-    reading.month = r.lunarMonthOnFirst;
+  if (day > split) {
+    lunarDay = day - split;
+    lunarMonth = r.lunarMonthFromNewMoon;
+  } else if (r.lunarDayOnFirst == 0 && day == 1) {
+    // Lunar months begin on the 2nd and again later in this solar month: the 1st is the day
+    // after the last day of the solar month before.
+    int prevMonth0 = month0 == 0 ? 11 : month0 - 1;
+    int prevYear = month0 == 0 ? year - 1 : year;
+    if (!lunarDayAndMonth(LunarCalendar::getDayOfMonth(prevMonth0, prevYear), prevMonth0,
+                          prevYear, lunarDay, lunarMonth))
+      return false;
+    ++lunarDay;
   } else {
-    reading.day = day - split;
-    reading.month = r.lunarMonthFromNewMoon;
+    lunarDay = r.lunarDayOnFirst + day - 1;
+    lunarMonth = r.lunarMonthOnFirst;
   }
+  return true;
+}
+
+LunarReading readLunar(int day, int month0, int year) {
+  LunarReading reading;
+  if (!lunarDayAndMonth(day, month0, year, reading.day, reading.month)) return reading;
   // The first solar months of a year may still lie in the 11th or 12th month of the lunar year
   // before.
   reading.year = month0 + 1 < reading.month ? year - 1 : year;
@@ -62,7 +77,7 @@ LunarReading readLunar(int day, int month0, int year) {
     reading.tetValue = reading.day;
   } else if (reading.month == 11 || reading.month == 12) {
     int k = reading.year - LunarCalendar::kFirstYear;
-    if (k >= 0 && k <= LunarCalendar::kLastYear - LunarCalendar::kFirstYear) {
+    if (k >= 0 && k < LunarCalendar::kTetCount) {
       int n = LunarCalendar::countToLunar(day, month0, year, k);
       if (n <= 45) {
         // The eve names the 30th even when the twelfth month has only 29 days.
@@ -124,14 +139,15 @@ LunarCalendar::MonthNames LunarCalendar::initMonth(int language) {
 }
 
 int LunarCalendar::getDayOfMonth(int month0, int year) {
-  // No century rule: the tables cover 2014..2035 only.
   static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month0 < 0 || month0 > 11) return 0;
-  if (month0 == 1 && year % 4 == 0) return 29;
+  // The century rule matters within the tables: February 2100 has 28 days.
+  bool leapYear = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (month0 == 1 && leapYear) return 29;
   return kLengths[month0];
 }
 
-// tetIndex must name a record (0..21); convertSolar2Lunar checks it before calling. The count is
+// tetIndex must name a record; convertSolar2Lunar checks it before calling. The count is
 // meant for dates of the 11th and 12th lunar months, October at the earliest.
 int LunarCalendar::countToLunar(int day, int month0, int year, int tetIndex) {
   const TetDate& t = kTetDates[tetIndex];

@@ -1,10 +1,13 @@
 #pragma once
 // The calendar texts both lock screens show: the time, the Gregorian date, the Vietnamese
 // lunar date and the New-Year greeting or countdown. Two table lookups and at most a short
-// loop per refresh; no astronomy at run time (the tables cover the solar years 2014 to 2035).
+// loop per refresh; no astronomy at run time (the range of years is that of the tables).
 #include <array>
 #include <ctime>
+#include <iterator>
 #include <string>
+
+#include "lock/LunarTables.h"
 
 namespace eng {
 class Label;
@@ -13,8 +16,11 @@ class Label;
 class LunarCalendar {
  public:
   using MonthNames = std::array<std::string, 12>;
-  static constexpr int kFirstYear = 2014;
-  static constexpr int kLastYear = 2035;
+  // The solar years the tables cover; outside them no lunar text is produced.
+  static constexpr int kFirstYear = kLunarFirstYear;
+  static constexpr int kLastYear = kFirstYear + int(std::size(kLunarMonths) / 12) - 1;
+  // New-Year records: kTetDates[k] begins lunar year kFirstYear + 1 + k.
+  static constexpr int kTetCount = int(std::size(kTetDates));
 
   // The four labels a lock screen owns, in the order time, date, lunar date, New-Year line.
   struct Labels {
@@ -38,9 +44,10 @@ class LunarCalendar {
   // The month names of the language: entry month * 2 + language of the constant table.
   static MonthNames initMonth(int language);
 
-  // Length of solar month month0 (0..11) of year (no century rule); 0 outside 0..11.
+  // Length of solar month month0 (0..11) of the Gregorian year; 0 outside 0..11.
   static int getDayOfMonth(int month0, int year);
-  // Days from the date to the New Year of kTetDates[tetIndex] (1 on the eve).
+  // Days from the date to the New Year of kTetDates[tetIndex] (1 on the eve); tetIndex must lie
+  // in 0..kTetCount - 1.
   static int countToLunar(int day, int month0, int year, int tetIndex);
   // The lunar texts of a solar date (day 1..31, month0 0..11, full year).
   static LunarTexts convertSolar2Lunar(int day, int month0, int year);

@@ -21,16 +21,23 @@ Usage:
   /usr/bin/python3 tools/gen_lunar.py --margins  list the events closest to local midnight
 
 Before writing anything the result is compared with the dates that the calendar is known to
-have (KNOWN_MONTHS, KNOWN_TET, KNOWN_DAYS below); any difference stops the run with exit code 1.
+have (KNOWN_MONTHS, KNOWN_TET, KNOWN_LEAPS, KNOWN_DAYS below), and every day of the range is read
+back from the records as the lock screens read them; any difference stops the run with exit
+code 1.
+
+Delta T past the measured years comes from the Espenak-Meeus polynomial expressions (NASA,
+2006); see delta_t_at_year. Towards 2100 its uncertainty reaches a minute or more, so a new moon
+listed by --margins within that distance of midnight may in truth fall on the other day.
 """
 
 import argparse
+import bisect
 import math
 import os
 import sys
 
 FIRST_YEAR = 2014
-LAST_YEAR = 2035
+LAST_YEAR = 2100
 ZONE_HOURS = 7.0
 
 # ---------------------------------------------------------------------------------------------
@@ -63,27 +70,50 @@ def days_in_month(y, month0):
 
 
 # ---------------------------------------------------------------------------------------------
-# Delta T = TT - UT, seconds. Measured values at the start of each year; later years hold the
-# last value (the Earth's rotation has barely drifted since 2019; the guess is good to a few
-# seconds up to 2036).
+# Delta T = TT - UT, seconds. Measured values at the start of each year up to MEASURED_LAST; past
+# them the polynomial expressions of Espenak and Meeus (NASA, 2006: "Polynomial Expressions for
+# Delta T", the 2005..2050 and 2050..2150 pieces, which meet at 2050). Those expressions were
+# fitted before the Earth's rotation sped up again after 2016 and lie some seconds above the
+# measured values, so the gap at the last measured year is carried on and fades out linearly by
+# 2050; from 2050 on the published expression stands alone. The guess is good to a few seconds
+# in the 2030s and grows to roughly a minute or more towards 2100: the --margins list shows which
+# days that could move.
 
 DELTA_T = {
     2012: 66.60, 2013: 66.91, 2014: 67.28, 2015: 67.64, 2016: 68.10, 2017: 68.59,
     2018: 68.97, 2019: 69.22, 2020: 69.36, 2021: 69.36, 2022: 69.29, 2023: 69.20,
     2024: 69.18, 2025: 69.14,
 }
+MEASURED_LAST = max(DELTA_T)
+FADE_END = 2050.0
+
+
+def delta_t_polynomial(year):
+    """Espenak-Meeus (2006) Delta T for a decimal year from 2005 to 2150, seconds."""
+    if year < 2050.0:
+        t = year - 2000.0
+        return 62.92 + 0.32217 * t + 0.005589 * t * t
+    u = (year - 1820.0) / 100.0
+    return -20.0 + 32.0 * u * u - 0.5628 * (2150.0 - year)
+
+
+def delta_t_at_year(year):
+    lo = min(DELTA_T)
+    if year <= lo:
+        return DELTA_T[lo]
+    if year <= MEASURED_LAST:
+        y0 = int(math.floor(year))
+        if y0 == MEASURED_LAST:
+            return DELTA_T[y0]
+        f = year - y0
+        return DELTA_T[y0] + f * (DELTA_T[y0 + 1] - DELTA_T[y0])
+    gap = DELTA_T[MEASURED_LAST] - delta_t_polynomial(float(MEASURED_LAST))
+    fade = max(0.0, (FADE_END - year) / (FADE_END - MEASURED_LAST))
+    return delta_t_polynomial(year) + gap * fade
 
 
 def delta_t_seconds(jd):
-    year = 2000.0 + (jd - 2451544.5) / 365.2425
-    lo, hi = min(DELTA_T), max(DELTA_T)
-    if year <= lo:
-        return DELTA_T[lo]
-    if year >= hi:
-        return DELTA_T[hi]
-    y0 = int(math.floor(year))
-    f = year - y0
-    return DELTA_T[y0] + f * (DELTA_T[y0 + 1] - DELTA_T[y0])
+    return delta_t_at_year(2000.0 + (jd - 2451544.5) / 365.2425)
 
 
 def local_jdn(jde):
@@ -407,6 +437,7 @@ class Calendar:
         for a, b in zip(self.months, self.months[1:]):
             a.end = b.start
         self.months.pop()
+        self.starts = [mo.start for mo in self.months]
         self.terms = principal_terms(y0, y1)
         self.term_days = sorted(local_jdn(jde) for jde, _ in self.terms)
         self.solstices = {}
@@ -417,13 +448,14 @@ class Calendar:
         self._number(first_year - 1, last_year + 1)
 
     def month_holding(self, jdn):
-        for i, mo in enumerate(self.months):
-            if mo.start <= jdn < mo.end:
-                return i
-        raise ValueError("no lunar month holds JDN %d" % jdn)
+        i = bisect.bisect_right(self.starts, jdn) - 1
+        if i < 0 or jdn >= self.months[i].end:
+            raise ValueError("no lunar month holds JDN %d" % jdn)
+        return i
 
     def holds_principal_term(self, mo):
-        return any(mo.start <= d < mo.end for d in self.term_days)
+        i = bisect.bisect_left(self.term_days, mo.start)
+        return i < len(self.term_days) and self.term_days[i] < mo.end
 
     def _number(self, first, last):
         self.leap_months = []
@@ -478,6 +510,12 @@ def build_tables(cal):
             length = days_in_month(year, m - 1)
             day1, month1, _, _ = cal.lunar_date(first)
             starts = [d for d in range(2, length + 1) if cal.lunar_date(first + d - 1)[0] == 1]
+            if len(starts) == 2 and starts[0] == 2:
+                # New moons on the 2nd and again on the 31st (a 29-day lunar month between): the
+                # 1st closes the lunar month before and reads as the day after the last day of
+                # the solar month before; lunarDayOnFirst 0 says so, and the rest reads as usual.
+                day1, month1 = 0, cal.lunar_date(first + 1)[1]
+                starts = starts[1:]
             if len(starts) > 1:
                 raise SystemExit("gen_lunar: %04d-%02d holds %d lunar month starts after the 1st"
                                  % (year, m, len(starts)))
@@ -496,6 +534,22 @@ def build_tables(cal):
     return months, tet
 
 
+def decode(months, y, m, d):
+    """(lunar day, lunar month) of a solar date read from the records alone, as the lock screens
+    read it."""
+    day1, month1, from_moon, month_from_moon = months[(y - FIRST_YEAR) * 12 + m - 1][2]
+    split = days_in_month(y, m - 1) - from_moon
+    if d > split:
+        return d - split, month_from_moon
+    if day1 == 0 and d == 1:
+        py, pm = (y, m - 1) if m > 1 else (y - 1, 12)
+        if py < FIRST_YEAR:
+            return None
+        last_day, last_month = decode(months, py, pm, days_in_month(py, pm - 1))
+        return last_day + 1, last_month
+    return day1 + d - 1, month1
+
+
 # ---------------------------------------------------------------------------------------------
 # Dates the calendar is known to have. The run fails on any difference.
 
@@ -511,12 +565,36 @@ KNOWN_MONTHS = {
     (2035, 12): (2, 11, 3, 12),   # 12th month begins on the 29th
 }
 
-# first day of lunar year (year + 1), as (day, month), for year = 2014 .. 2035
-KNOWN_TET = [
-    (19, 2), (8, 2), (28, 1), (16, 2), (5, 2), (25, 1), (12, 2), (1, 2), (22, 1), (10, 2),
-    (29, 1), (17, 2), (6, 2), (26, 1), (13, 2), (2, 2), (23, 1), (11, 2), (31, 1), (19, 2),
-    (8, 2), (28, 1),
-]
+# Solar date of the first day of each lunar year, as (day, month): the New Years as calendars
+# print them, not taken from this program. From 2014 to 2100 the Vietnamese New Year falls on the
+# same day as the one of the UTC+8 calendar except in 2030 and 2053, when the new moon comes in
+# the hour between the two midnights: 2 February 2030 and 18 February 2053 here, the 3rd and the
+# 19th at UTC+8.
+KNOWN_TET = {
+    2015: (19, 2), 2016: (8, 2), 2017: (28, 1), 2018: (16, 2), 2019: (5, 2), 2020: (25, 1),
+    2021: (12, 2), 2022: (1, 2), 2023: (22, 1), 2024: (10, 2), 2025: (29, 1), 2026: (17, 2),
+    2027: (6, 2), 2028: (26, 1), 2029: (13, 2), 2030: (2, 2), 2031: (23, 1), 2032: (11, 2),
+    2033: (31, 1), 2034: (19, 2), 2035: (8, 2), 2036: (28, 1), 2037: (15, 2), 2038: (4, 2),
+    2039: (24, 1), 2040: (12, 2), 2041: (1, 2), 2042: (22, 1), 2043: (10, 2), 2044: (30, 1),
+    2045: (17, 2), 2046: (6, 2), 2047: (26, 1), 2048: (14, 2), 2049: (2, 2), 2050: (23, 1),
+    2051: (11, 2), 2052: (1, 2), 2053: (18, 2), 2054: (8, 2), 2055: (28, 1), 2056: (15, 2),
+    2057: (4, 2), 2058: (24, 1), 2059: (12, 2), 2060: (2, 2), 2061: (21, 1), 2062: (9, 2),
+    2063: (29, 1), 2064: (17, 2), 2065: (5, 2), 2066: (26, 1), 2067: (14, 2), 2068: (3, 2),
+    2069: (23, 1), 2070: (11, 2), 2071: (31, 1), 2072: (19, 2), 2073: (7, 2), 2074: (27, 1),
+    2075: (15, 2), 2076: (5, 2), 2077: (24, 1), 2078: (12, 2), 2079: (2, 2), 2080: (22, 1),
+    2081: (9, 2), 2082: (29, 1), 2083: (17, 2), 2084: (6, 2), 2085: (26, 1), 2086: (14, 2),
+    2087: (3, 2), 2088: (24, 1), 2089: (10, 2), 2090: (30, 1), 2091: (18, 2), 2092: (7, 2),
+    2093: (27, 1), 2094: (15, 2), 2095: (5, 2), 2096: (25, 1), 2097: (12, 2), 2098: (1, 2),
+    2099: (21, 1), 2100: (9, 2),
+}
+
+# Lunar year -> number of its leap month, for every lunar year of the tables that has one.
+KNOWN_LEAPS = {
+    2014: 9, 2017: 6, 2020: 4, 2023: 2, 2025: 6, 2028: 5, 2031: 3, 2033: 11, 2036: 6, 2039: 5,
+    2042: 2, 2044: 7, 2047: 5, 2050: 3, 2052: 8, 2055: 6, 2058: 4, 2061: 3, 2063: 7, 2066: 5,
+    2069: 4, 2071: 8, 2074: 6, 2077: 4, 2080: 3, 2082: 7, 2085: 5, 2088: 4, 2090: 8, 2093: 6,
+    2096: 4, 2099: 2,
+}
 
 # solar date -> (lunar day, lunar month, leap, lunar year)
 KNOWN_DAYS = {
@@ -544,10 +622,17 @@ def check_known(cal, months, tet):
         got = by_month[(y, m)]
         if got != want:
             errors.append("month row %04d-%02d: computed %s, expected %s" % (y, m, got, want))
-    for k, ((year, d, m), want) in enumerate(zip(tet, KNOWN_TET)):
-        if (d, m) != want:
+    for k, (year, d, m) in enumerate(tet):
+        want = KNOWN_TET.get(year + 1)
+        if want is not None and (d, m) != want:
             errors.append("New-Year row k=%d (lunar year %d ends): computed %d/%d, expected %d/%d"
                           % (k, year, d, m, want[0], want[1]))
+    first_day, last_day = jdn_from_date(FIRST_YEAR, 1, 1), jdn_from_date(LAST_YEAR, 12, 31)
+    leaps = {cal.months[i].year: cal.months[i].number for i in cal.leap_months
+             if first_day <= cal.months[i].start <= last_day}
+    if leaps != KNOWN_LEAPS:
+        errors.append("leap months (lunar year: month) computed %s, expected %s"
+                      % (sorted(leaps.items()), sorted(KNOWN_LEAPS.items())))
     for (y, m, d), want in sorted(KNOWN_DAYS.items()):
         got = cal.lunar_date(jdn_from_date(y, m, d))
         if got != want:
@@ -561,14 +646,9 @@ def check_structure(cal, months):
     for i, mo in enumerate(cal.months):
         if mo.end is not None and mo.end - mo.start not in (29, 30):
             errors.append("lunar month at JDN %d has %d days" % (mo.start, mo.end - mo.start))
-    for y, m, (day1, month1, from_moon, month_from_moon) in months:
-        length = days_in_month(y, m - 1)
-        split = length - from_moon
-        for d in range(1, length + 1):
-            if d <= split:
-                got = (day1 + d - 1, month1)
-            else:
-                got = (d - split, month_from_moon)
+    for y, m, _ in months:
+        for d in range(1, days_in_month(y, m - 1) + 1):
+            got = decode(months, y, m, d)
             want = cal.lunar_date(jdn_from_date(y, m, d))[:2]
             if got != want:
                 errors.append("%04d-%02d-%02d decodes as %s, calendar says %s" % (y, m, d, got, want))
@@ -584,15 +664,19 @@ HEADER_NOTE = """\
 
 
 def render_header():
+    n_years = LAST_YEAR - FIRST_YEAR + 1
     return HEADER_NOTE + """
 #pragma once
-// Constant tables of the Vietnamese lunisolar calendar for the solar years 2014..2035.
+// Constant tables of the Vietnamese lunisolar calendar for the solar years %(first)d..%(last)d.
 #include <cstdint>
 
 // One solar month, seen from the lunar calendar. D is the length of the solar month.
 struct LunarMonthInfo {
-  std::int32_t lunarDayOnFirst;    // lunar day (1..30) of the 1st of the solar month
-  std::int32_t lunarMonthOnFirst;  // lunar month (1..12) in force on the 1st
+  // Lunar day (1..30) of the 1st of the solar month. 0 when lunar months begin on the 2nd and
+  // again later in the month: the 1st then closes the lunar month before and reads as the day
+  // after the last day of the solar month before; the 2nd is day 1 of lunarMonthOnFirst.
+  std::int32_t lunarDayOnFirst;
+  std::int32_t lunarMonthOnFirst;  // lunar month (1..12) in force on the 1st (the 2nd for 0)
   // Days from the first day of the next lunar month to the last day of the solar month, both
   // included: that month begins on day D - daysFromNewMoon + 1. When no lunar month begins
   // after the 1st, D + lunarDayOnFirst - 1, so every day reads as lunarDayOnFirst + day - 1.
@@ -606,23 +690,27 @@ struct TetDate {
   std::int32_t month;  // solar month 1..12 (always 1 or 2)
 };
 
-// Index (year - 2014) * 12 + month0, January 2014 .. December 2035. A leap month carries the
-// number of the month that it repeats.
-extern const LunarMonthInfo kLunarMonths[264];
+// The first solar year of the tables; the last one follows from the size of kLunarMonths.
+inline constexpr int kLunarFirstYear = %(first)d;
 
-// Index k = lunar year - 2014: the first day of lunar year 2015 + k.
-extern const TetDate kTetDates[22];
-"""
+// Index (year - %(first)d) * 12 + month0, January %(first)d .. December %(last)d. A leap month
+// carries the number of the month that it repeats.
+extern const LunarMonthInfo kLunarMonths[%(months)d];
+
+// Index k = lunar year - %(first)d: the first day of lunar year %(next)d + k.
+extern const TetDate kTetDates[%(years)d];
+""" % {"first": FIRST_YEAR, "last": LAST_YEAR, "next": FIRST_YEAR + 1, "months": 12 * n_years,
+       "years": n_years}
 
 
 def render_source(months, tet):
     lines = [HEADER_NOTE, '#include "lock/LunarTables.h"', "",
-             "const LunarMonthInfo kLunarMonths[264] = {"]
+             "const LunarMonthInfo kLunarMonths[%d] = {" % len(months)]
     for y, m, rec in months:
         lines.append("    {%2d, %2d, %2d, %2d},  // %04d-%02d" % (rec + (y, m)))
     lines.append("};")
     lines.append("")
-    lines.append("const TetDate kTetDates[22] = {")
+    lines.append("const TetDate kTetDates[%d] = {" % len(tet))
     for k, (year, d, m) in enumerate(tet):
         lines.append("    {%2d, %d},  // k = %2d: %04d-%02d-%02d, first day of lunar year %d"
                      % (d, m, k, year + 1, m, d, year + 1))
@@ -631,17 +719,24 @@ def render_source(months, tet):
 
 
 def margins(cal):
-    """Events of the covered range that lie closest to a local midnight."""
+    """Events of the covered range that lie closest to a local midnight, as (|seconds|, what,
+    JDE, note). A new moon always fixes the first day of a month; a principal term only matters
+    when the day on the other side of that midnight lies in another lunar month."""
     lo = jdn_from_date(FIRST_YEAR - 1, 11, 1)
     hi = jdn_from_date(LAST_YEAR + 1, 3, 1)
     rows = []
     for mo in cal.months:
         if lo <= mo.start < hi:
             rows.append((abs(seconds_from_local_midnight(mo.moon_jde)), "new moon",
-                         mo.moon_jde, "%s%d" % ("leap " if mo.leap else "", mo.number)))
+                         mo.moon_jde, "month %s%d" % ("leap " if mo.leap else "", mo.number)))
     for jde, lon in cal.terms:
-        if lo <= local_jdn(jde) < hi:
-            rows.append((abs(seconds_from_local_midnight(jde)), "term %3d" % lon, jde, ""))
+        day = local_jdn(jde)
+        if lo <= day < hi:
+            secs = seconds_from_local_midnight(jde)
+            other = day - 1 if secs >= 0 else day + 1
+            same = cal.month_holding(other) == cal.month_holding(day)
+            rows.append((abs(secs), "term %3d" % lon, jde,
+                         "same month either side" if same else "at a month's edge"))
     rows.sort()
     return rows
 
@@ -665,8 +760,9 @@ def main(argv):
 
     if args.margins:
         for secs, what, jde, note in margins(cal)[:args.margins]:
-            print("%-9s %s (UTC+7)  %+8.1f s from midnight  %s"
-                  % (what, local_time_text(jde), seconds_from_local_midnight(jde), note))
+            print("%-9s %s (UTC+7)  %+8.1f s from midnight  Delta T %5.1f s  %s"
+                  % (what, local_time_text(jde), seconds_from_local_midnight(jde),
+                     delta_t_seconds(jde), note))
         return 0
 
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -216,6 +216,23 @@ TEST_F(HomeIphoneScreenTest, TheClockRefreshesOnlyWhileItIsTheCurrentPage) {
   EXPECT_EQ(clock()->getLbTime()->getString(), "10:06");
 }
 
+// The clock page left open over the turn of 2035 to 2036 follows the wall clock into the new
+// year with the lunar date and the countdown.
+TEST_F(HomeIphoneScreenTest, TheLunarTextsOfAClockOpenAcrossTheTurnOf2035MoveOn) {
+  setLanguage("vi");
+  setNow(2035, 12, 31, 23, 59);
+  openAndSettle();
+  EXPECT_EQ(clock()->getLbTime()->getString(), "23:59");
+  EXPECT_EQ(clock()->getLbLunar()->getString(), "3/12/2035 Âm Lịch");
+  EXPECT_EQ(clock()->getLbTet()->getString(), "Còn 28 ngày nữa là Tết.");
+
+  step(60.f, 0.05f);
+  EXPECT_EQ(clock()->getLbTime()->getString(), "00:00");
+  EXPECT_EQ(clock()->getLbDate()->getString(), "01 Tháng 1, 2036");
+  EXPECT_EQ(clock()->getLbLunar()->getString(), "4/12/2035 Âm Lịch");
+  EXPECT_EQ(clock()->getLbTet()->getString(), "Còn 27 ngày nữa là Tết.");
+}
+
 // ---- texts and pictures by language
 
 struct LanguageCase {

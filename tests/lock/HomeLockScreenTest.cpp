@@ -293,6 +293,24 @@ TEST_F(HomeLockScreenTest, VietnameseShowsTheLunarTextsFromTheFirstUpdate) {
   EXPECT_EQ(screen->labelTet()->getString(), "");
 }
 
+// A screen left open over the turn of 2035 to 2036 reads the next day from the tables at its
+// periodic refresh: the lunar date and the countdown move on with the wall clock.
+TEST_F(HomeLockScreenTest, ALunarTextOpenAcrossTheTurnOf2035MovesOn) {
+  setLanguage("vi");
+  setNow(2035, 12, 31, 23, 59);
+  HomeLockScreen* screen = show();
+  step(0.1f, 0.05f);
+  EXPECT_EQ(screen->labelDate()->getString(), "31 Tháng 12, 2035");
+  EXPECT_EQ(screen->labelLunar()->getString(), "3/12/2035 Âm Lịch");
+  EXPECT_EQ(screen->labelTet()->getString(), "Còn 28 ngày nữa là Tết.");
+
+  step(60.f, 0.05f);
+  EXPECT_EQ(screen->labelTime()->getString(), "00:00");
+  EXPECT_EQ(screen->labelDate()->getString(), "01 Tháng 1, 2036");
+  EXPECT_EQ(screen->labelLunar()->getString(), "4/12/2035 Âm Lịch");
+  EXPECT_EQ(screen->labelTet()->getString(), "Còn 27 ngày nữa là Tết.");
+}
+
 TEST_F(HomeLockScreenTest, TheInstanceLivesFromCreateToDestroy) {
   EXPECT_EQ(HomeLockScreen::getInstance(), nullptr);
   HomeLockScreen* screen = show();

@@ -93,8 +93,8 @@ TEST(LunarCalendarTest, DayOfMonth) {
       {0, 2015, 31},  {1, 2015, 28},  {1, 2016, 29}, {1, 2014, 28}, {2, 2015, 31},
       {3, 2015, 30},  {4, 2015, 31},  {5, 2015, 30}, {6, 2015, 31}, {7, 2015, 31},
       {8, 2015, 30},  {9, 2015, 31},  {10, 2015, 30}, {11, 2015, 31},
-      {1, 2100, 29},  // no century rule
-      {1, 2000, 29},  {-1, 2016, 0},  {12, 2016, 0},  {100, 2016, 0},
+      {1, 2100, 28},  {1, 2000, 29},  {1, 2096, 29},  // the century rule
+      {-1, 2016, 0},  {12, 2016, 0},  {100, 2016, 0},
   };
   for (const auto& row : rows)
     EXPECT_EQ(LunarCalendar::getDayOfMonth(row.month0, row.year), row.days)
@@ -115,7 +115,9 @@ TEST(LunarCalendarTest, CountToLunar) {
       {{2015, 2, 1}, 0, 18},     // same month
       {{2017, 1, 27}, 2, 1},     // same month, a New Year in January
       {{2016, 12, 31}, 2, 28},   // December to a New Year in January
-      {{2035, 12, 31}, 21, 28},  // the last record, in 2036
+      {{2035, 12, 31}, 21, 28},  // across the turn of 2035 to 2036
+      {{2100, 12, 31}, 86, 29},  // the last record, in 2101
+      {{2100, 12, 1}, 86, 59},   // December of the last year to January after it
   };
   for (const auto& row : rows)
     EXPECT_EQ(LunarCalendar::countToLunar(row.date.d, row.date.m - 1, row.date.y, row.k), row.days)
@@ -156,8 +158,23 @@ const LunarCase kLunarCases[] = {
     {{2015, 12, 25}, "15/11/2015 Âm Lịch", countdown(45)},
     {{2015, 12, 24}, "14/11/2015 Âm Lịch", std::nullopt},  // 46 days before
     {{2015, 1, 5}, "15/11/2014 Âm Lịch", countdown(45)},
-    {{2035, 12, 31}, "3/12/2035 Âm Lịch", countdown(28)},  // New Year of 2036 still in the table
-    {{2036, 1, 1}, std::nullopt, std::nullopt},
+    {{2035, 12, 31}, "3/12/2035 Âm Lịch", countdown(28)},
+    {{2036, 1, 1}, "4/12/2035 Âm Lịch", countdown(27)},
+    {{2036, 1, 27}, "30/12/2035 Âm Lịch", kEve},
+    {{2036, 1, 28}, "1/1/2036 Âm Lịch", greeting(1)},
+    {{2036, 7, 23}, "1/6/2036 Âm Lịch", std::nullopt},  // leap 6th month, shown as 6
+    {{2049, 5, 1}, "30/3/2049 Âm Lịch", std::nullopt},  // new moons on the 2nd and the 31st
+    {{2049, 5, 2}, "1/4/2049 Âm Lịch", std::nullopt},
+    {{2049, 5, 31}, "1/5/2049 Âm Lịch", std::nullopt},
+    {{2053, 2, 17}, "29/12/2052 Âm Lịch", kEve},
+    {{2053, 2, 18}, "1/1/2053 Âm Lịch", greeting(1)},
+    {{2053, 2, 21}, "4/1/2053 Âm Lịch", greeting(4)},
+    {{2071, 3, 1}, "30/1/2071 Âm Lịch", std::nullopt},  // the 1st read from February
+    {{2100, 2, 8}, "30/12/2099 Âm Lịch", kEve},
+    {{2100, 2, 28}, "20/1/2100 Âm Lịch", std::nullopt},
+    {{2100, 3, 1}, "21/1/2100 Âm Lịch", std::nullopt},  // 2100 has no 29 February
+    {{2100, 12, 31}, "1/12/2100 Âm Lịch", countdown(29)},  // the last record, New Year 2101
+    {{2101, 1, 1}, std::nullopt, std::nullopt},
     {{2013, 12, 31}, std::nullopt, std::nullopt},
     {{2014, 1, 30}, "30/12/2013 Âm Lịch", std::nullopt},  // lunar year 2013 has no record
     {{2014, 1, 1}, "1/12/2013 Âm Lịch", std::nullopt},    // new moon on the 1st and the 31st
@@ -258,7 +275,9 @@ TEST_F(LunarCalendarLabelTest, RefreshOnAFreshScreen) {
       {makeTm(2015, 1, 5, 23, 59), 1, "23:59", "05 January, 2015", "", ""},
       {makeTm(2014, 1, 31, 9, 30), 1, "09:30", "31 January, 2014", "", ""},
       {makeTm(2014, 2, 4, 9, 30), 0, "09:30", "04 Tháng 2, 2014", "5/1/2014 Âm Lịch", ""},
-      {makeTm(2036, 1, 1, 10, 0), 0, "10:00", "01 Tháng 1, 2036", "", ""},
+      {makeTm(2036, 1, 1, 10, 0), 0, "10:00", "01 Tháng 1, 2036", "4/12/2035 Âm Lịch",
+       "Còn 27 ngày nữa là Tết."},
+      {makeTm(2101, 1, 1, 10, 0), 0, "10:00", "01 Tháng 1, 2101", "", ""},
       {makeTm(2013, 12, 31, 10, 0), 0, "10:00", "31 Tháng 12, 2013", "", ""},
   };
   for (const auto& row : rows) {
@@ -284,12 +303,12 @@ TEST_F(LunarCalendarLabelTest, RefreshKeepsWhatTheDayBeforeSet) {
   EXPECT_EQ(mLabels.lunar->getString(), "5/1/2014 Âm Lịch");
   EXPECT_EQ(mLabels.tet->getString(), greeting(4));
 
-  refresh(makeTm(2035, 12, 31, 23, 59), 0);
-  EXPECT_EQ(mLabels.tet->getString(), countdown(28));
-  refresh(makeTm(2036, 1, 1, 0, 0), 0);
-  EXPECT_EQ(mLabels.date->getString(), "01 Tháng 1, 2036");
-  EXPECT_EQ(mLabels.lunar->getString(), "3/12/2035 Âm Lịch");
-  EXPECT_EQ(mLabels.tet->getString(), countdown(28));
+  refresh(makeTm(2100, 12, 31, 23, 59), 0);
+  EXPECT_EQ(mLabels.tet->getString(), countdown(29));
+  refresh(makeTm(2101, 1, 1, 0, 0), 0);
+  EXPECT_EQ(mLabels.date->getString(), "01 Tháng 1, 2101");
+  EXPECT_EQ(mLabels.lunar->getString(), "1/12/2100 Âm Lịch");
+  EXPECT_EQ(mLabels.tet->getString(), countdown(29));
 
   // The countdown replaces an old greeting as soon as it starts.
   refresh(makeTm(2015, 1, 5, 8, 0), 0);
@@ -348,7 +367,7 @@ TEST_F(LunarCalendarLabelTest, ApplyLunarSetsOnlyWhatIsFlagged) {
   LunarCalendar::applyLunar(both, mLabels.lunar, nullptr);
   EXPECT_EQ(mLabels.lunar->getString(), "30/12/2014 Âm Lịch");
 
-  LunarCalendar::applyLunar(LunarCalendar::convertSolar2Lunar(1, 0, 2036), mLabels.lunar,
+  LunarCalendar::applyLunar(LunarCalendar::convertSolar2Lunar(1, 0, 2101), mLabels.lunar,
                             mLabels.tet);
   EXPECT_EQ(mLabels.lunar->getString(), "30/12/2014 Âm Lịch");
   EXPECT_EQ(mLabels.tet->getString(), kEve);

@@ -18,11 +18,11 @@ using std::chrono::sys_days;
 using std::chrono::year;
 using std::chrono::year_month_day;
 
-constexpr int kFirstYear = 2014;
-constexpr int kLastYear = 2035;
+constexpr int kFirstYear = kLunarFirstYear;
+constexpr int kLastYear = kFirstYear + int(std::size(kLunarMonths) / 12) - 1;
 
-static_assert(std::size(kLunarMonths) == (kLastYear - kFirstYear + 1) * 12);
-static_assert(std::size(kTetDates) == kLastYear - kFirstYear + 1);
+// One New-Year record per solar year of the month table.
+static_assert(std::size(kLunarMonths) == std::size(kTetDates) * 12);
 static_assert(sizeof(LunarMonthInfo) == 4 * sizeof(std::int32_t));
 static_assert(sizeof(TetDate) == 2 * sizeof(std::int32_t));
 
@@ -61,8 +61,13 @@ LunarDay lunarDayOf(sys_days date) {
   int d = int(unsigned(ymd.day()));
   const LunarMonthInfo& r = recordOf(y, month0);
   int split = monthLength(y, month0) - r.daysFromNewMoon;
-  if (d <= split) return {r.lunarDayOnFirst + d - 1, r.lunarMonthOnFirst};
-  return {d - split, r.lunarMonthFromNewMoon};
+  if (d > split) return {d - split, r.lunarMonthFromNewMoon};
+  if (r.lunarDayOnFirst == 0 && d == 1) {
+    // The 1st closes the lunar month of the day before.
+    LunarDay before = lunarDayOf(date - std::chrono::days{1});
+    return {before.day + 1, before.month};
+  }
+  return {r.lunarDayOnFirst + d - 1, r.lunarMonthOnFirst};
 }
 
 // One lunar month as the tables show it, found by walking every day of the covered range.
@@ -110,6 +115,11 @@ TEST(LunarTablesTest, TellingMonthRecords) {
       {2033, 11, {10, 10, 9, 11}, "11th month begins on the 22nd"},
       {2033, 12, {10, 11, 10, 11}, "leap 11th month begins on the 22nd"},
       {2035, 12, {2, 11, 3, 12}, "12th month begins on the 29th"},
+      {2036, 1, {4, 12, 4, 1}, "New Year on the 28th"},
+      {2049, 5, {0, 4, 1, 5}, "new moons on the 2nd and on the 31st: the 1st closes month 3"},
+      {2071, 3, {0, 2, 1, 3}, "new moons on the 2nd and on the 31st in a month of New Year 2071"},
+      {2100, 2, {23, 12, 20, 1}, "New Year on the 9th of a 28-day February"},
+      {2100, 12, {1, 11, 1, 12}, "new moons on the 1st and on the 31st"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.y) + "-" + std::to_string(row.m) + ": " + row.reading);
@@ -121,17 +131,36 @@ TEST(LunarTablesTest, TellingMonthRecords) {
   }
 }
 
+// The New Years as published calendars give them. They match the UTC+8 calendar except in 2030
+// and 2053, when the new moon falls between 23:00 and midnight in Vietnam.
 TEST(LunarTablesTest, NewYearTable) {
-  const TetDate want[] = {
-      {19, 2}, {8, 2}, {28, 1}, {16, 2}, {5, 2},  {25, 1}, {12, 2}, {1, 2},
-      {22, 1}, {10, 2}, {29, 1}, {17, 2}, {6, 2}, {26, 1}, {13, 2}, {2, 2},
-      {23, 1}, {11, 2}, {31, 1}, {19, 2}, {8, 2}, {28, 1},
+  struct Row {
+    int year, day, month;
   };
-  static_assert(std::size(want) == std::size(kTetDates));
-  for (size_t k = 0; k < std::size(want); ++k) {
-    SCOPED_TRACE("k = " + std::to_string(k));
-    EXPECT_EQ(kTetDates[k].day, want[k].day);
-    EXPECT_EQ(kTetDates[k].month, want[k].month);
+  const Row want[] = {
+      {2015, 19, 2}, {2016, 8, 2},  {2017, 28, 1}, {2018, 16, 2}, {2019, 5, 2},  {2020, 25, 1},
+      {2021, 12, 2}, {2022, 1, 2},  {2023, 22, 1}, {2024, 10, 2}, {2025, 29, 1}, {2026, 17, 2},
+      {2027, 6, 2},  {2028, 26, 1}, {2029, 13, 2}, {2030, 2, 2},  {2031, 23, 1}, {2032, 11, 2},
+      {2033, 31, 1}, {2034, 19, 2}, {2035, 8, 2},  {2036, 28, 1}, {2037, 15, 2}, {2038, 4, 2},
+      {2039, 24, 1}, {2040, 12, 2}, {2041, 1, 2},  {2042, 22, 1}, {2043, 10, 2}, {2044, 30, 1},
+      {2045, 17, 2}, {2046, 6, 2},  {2047, 26, 1}, {2048, 14, 2}, {2049, 2, 2},  {2050, 23, 1},
+      {2051, 11, 2}, {2052, 1, 2},  {2053, 18, 2}, {2054, 8, 2},  {2055, 28, 1}, {2056, 15, 2},
+      {2057, 4, 2},  {2058, 24, 1}, {2059, 12, 2}, {2060, 2, 2},  {2061, 21, 1}, {2062, 9, 2},
+      {2063, 29, 1}, {2064, 17, 2}, {2065, 5, 2},  {2066, 26, 1}, {2067, 14, 2}, {2068, 3, 2},
+      {2069, 23, 1}, {2070, 11, 2}, {2071, 31, 1}, {2072, 19, 2}, {2073, 7, 2},  {2074, 27, 1},
+      {2075, 15, 2}, {2076, 5, 2},  {2077, 24, 1}, {2078, 12, 2}, {2079, 2, 2},  {2080, 22, 1},
+      {2081, 9, 2},  {2082, 29, 1}, {2083, 17, 2}, {2084, 6, 2},  {2085, 26, 1}, {2086, 14, 2},
+      {2087, 3, 2},  {2088, 24, 1}, {2089, 10, 2}, {2090, 30, 1}, {2091, 18, 2}, {2092, 7, 2},
+      {2093, 27, 1}, {2094, 15, 2}, {2095, 5, 2},  {2096, 25, 1}, {2097, 12, 2}, {2098, 1, 2},
+      {2099, 21, 1}, {2100, 9, 2},
+  };
+  // Every record but the last (the New Year after the last solar year) is listed.
+  ASSERT_EQ(std::size(want) + 1, std::size(kTetDates));
+  for (const Row& w : want) {
+    size_t k = size_t(w.year - kFirstYear - 1);
+    SCOPED_TRACE("New Year " + std::to_string(w.year) + ", k = " + std::to_string(k));
+    EXPECT_EQ(kTetDates[k].day, w.day);
+    EXPECT_EQ(kTetDates[k].month, w.month);
   }
 }
 
@@ -149,7 +178,13 @@ TEST(LunarTablesTest, KnownLunarDates) {
       {2016, 2, 7, 29, 12},  // eve of a New Year after a 29-day 12th month
       {2020, 5, 23, 1, 4},   {2033, 11, 22, 1, 11}, {2033, 12, 22, 1, 11},
       {2034, 1, 5, 15, 11},  {2035, 12, 28, 29, 11}, {2035, 12, 29, 1, 12},
-      {2035, 12, 31, 3, 12},
+      {2035, 12, 31, 3, 12}, {2036, 1, 1, 4, 12},   {2036, 7, 22, 29, 6},
+      {2036, 7, 23, 1, 6},   // leap 6th month
+      {2049, 4, 30, 29, 3},  {2049, 5, 1, 30, 3},   {2049, 5, 2, 1, 4},    {2049, 5, 31, 1, 5},
+      {2053, 2, 17, 29, 12}, {2053, 2, 18, 1, 1},   // a day before the UTC+8 New Year
+      {2071, 3, 1, 30, 1},   {2071, 3, 2, 1, 2},
+      {2100, 2, 28, 20, 1},  {2100, 3, 1, 21, 1},   // no 29 February in 2100
+      {2100, 12, 30, 30, 11}, {2100, 12, 31, 1, 12},
   };
   for (const Row& row : rows) {
     sys_days date = dateOf(row.y, row.m, row.d);
@@ -166,7 +201,7 @@ TEST(LunarTablesTest, RecordsAreWellFormed) {
       SCOPED_TRACE(std::to_string(y) + "-" + std::to_string(month0 + 1));
       const LunarMonthInfo& r = recordOf(y, month0);
       int length = monthLength(y, month0);
-      EXPECT_GE(r.lunarDayOnFirst, 1);
+      EXPECT_GE(r.lunarDayOnFirst, 0);
       EXPECT_LE(r.lunarDayOnFirst, 30);
       EXPECT_GE(r.lunarMonthOnFirst, 1);
       EXPECT_LE(r.lunarMonthOnFirst, 12);
@@ -175,7 +210,14 @@ TEST(LunarTablesTest, RecordsAreWellFormed) {
       bool startsInside = r.daysFromNewMoon >= 1 && r.daysFromNewMoon <= length - 1;
       bool none = r.daysFromNewMoon == length + r.lunarDayOnFirst - 1 &&
                   r.lunarMonthFromNewMoon == r.lunarMonthOnFirst;
-      EXPECT_TRUE(startsInside || none) << "daysFromNewMoon " << r.daysFromNewMoon;
+      if (r.lunarDayOnFirst == 0) {
+        // A month begins on the 2nd and the next one 29 days later, on the 31st.
+        EXPECT_EQ(length, 31);
+        EXPECT_EQ(r.daysFromNewMoon, 1);
+        EXPECT_NE(r.lunarMonthFromNewMoon, r.lunarMonthOnFirst);
+      } else {
+        EXPECT_TRUE(startsInside || none) << "daysFromNewMoon " << r.daysFromNewMoon;
+      }
     }
   }
 }
@@ -196,6 +238,12 @@ TEST(LunarTablesTest, MonthsAreContiguousWithSoundLengthsAndLeaps) {
   const Leap wantLeaps[] = {
       {2014, 10, 24, 9}, {2017, 7, 23, 6}, {2020, 5, 23, 4}, {2023, 3, 22, 2},
       {2025, 7, 25, 6},  {2028, 6, 23, 5}, {2031, 4, 21, 3}, {2033, 12, 22, 11},
+      {2036, 7, 23, 6},  {2039, 6, 22, 5}, {2042, 3, 22, 2}, {2044, 8, 23, 7},
+      {2047, 6, 23, 5},  {2050, 4, 21, 3}, {2052, 9, 23, 8}, {2055, 7, 24, 6},
+      {2058, 5, 22, 4},  {2061, 4, 20, 3}, {2063, 8, 24, 7}, {2066, 6, 23, 5},
+      {2069, 5, 21, 4},  {2071, 9, 24, 8}, {2074, 7, 24, 6}, {2077, 5, 22, 4},
+      {2080, 4, 20, 3},  {2082, 8, 24, 7}, {2085, 6, 22, 5}, {2088, 5, 21, 4},
+      {2090, 9, 24, 8},  {2093, 7, 23, 6}, {2096, 5, 22, 4}, {2099, 3, 22, 2},
   };
   std::vector<const LunarMonthSpan*> leaps;
   for (const LunarMonthSpan& m : months) {
@@ -223,7 +271,8 @@ TEST(LunarTablesTest, NewYearTableMatchesMonthTable) {
   for (const LunarMonthSpan& m : months) {
     if (m.number == 1 && !m.leap && m.start != months.front().start) newYears.push_back(m.start);
   }
-  // 2014-01-31, then the New Years of 2015..2035; that of 2036 lies past the table.
+  // 2014-01-31, then the New Years of the following years; the one after the last solar year
+  // lies past the month table.
   ASSERT_EQ(newYears.size(), std::size(kTetDates));
   EXPECT_EQ(text(newYears.front()), "2014-01-31");
 
