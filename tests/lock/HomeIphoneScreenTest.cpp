@@ -130,7 +130,7 @@ TEST_F(HomeIphoneScreenTest, OpensOnTheClockPageWithTheKeypadAsleep) {
 
   // Keys under the clock page are not typed.
   press(1);
-  EXPECT_TRUE(keypad()->getListInput().empty());
+  EXPECT_TRUE(keypad()->keypad()->input().empty());
   EXPECT_EQ(dotsOnShown(), 0);
 }
 
@@ -154,7 +154,7 @@ TEST_F(HomeIphoneScreenTest, OnlyADragLongerThanAQuarterPageTurnsToTheKeypad) {
   }
   EXPECT_FALSE(ended());
   press(5);
-  EXPECT_EQ(keypad()->getListInput(), std::vector<int>{4});
+  EXPECT_EQ(keypad()->keypad()->input(), std::vector<int>{4});
 }
 
 TEST_F(HomeIphoneScreenTest, WithoutAPasscodeTheKeypadIsHiddenAndReachingItUnlocks) {
@@ -361,8 +361,8 @@ TEST_P(HomeIphoneCodeTest, FourKeysUnlockOrShakeAndVibrate) {
     return;
   }
   EXPECT_EQ(vibrations(), 1);
-  EXPECT_TRUE(keypad()->isBusy());
-  EXPECT_TRUE(keypad()->getListInput().empty());
+  EXPECT_TRUE(keypad()->keypad()->isBusy());
+  EXPECT_TRUE(keypad()->keypad()->input().empty());
   EXPECT_EQ(dotsOnShown(), 0);
   EXPECT_FALSE(deleteLabelsShown());
   EXPECT_TRUE(keypadLabel("lbWrong")->isVisible());
@@ -389,10 +389,10 @@ TEST_F(HomeIphoneScreenTest, TheShakeBlocksKeysForItsTimeAndTheMessageBlinksAfre
   eng::Node* dot0 = keypadChild("dot0");
   eng::Node* dot3 = keypadChild("dot3");
   const eng::Vec2 rest0 = dot0->getPosition(), rest3 = dot3->getPosition();
-  EXPECT_EQ(dot0->getOpacity(), HomeIphoneLockLayer::kFaintDotOpacity);
+  EXPECT_EQ(dot0->getOpacity(), HomeIphoneLockLayer::kKeypadStyle.faintDotOpacity);
 
   type({1, 2, 3, 9});  // each tap runs two frames
-  ASSERT_TRUE(keypad()->isBusy());
+  ASSERT_TRUE(keypad()->keypad()->isBusy());
   // The dots move to the left first, all four alike.
   EXPECT_LT(dot0->getPositionX(), rest0.x);
   EXPECT_NEAR(dot0->getPositionX() - rest0.x, dot3->getPositionX() - rest3.x, 0.01f);
@@ -400,14 +400,14 @@ TEST_F(HomeIphoneScreenTest, TheShakeBlocksKeysForItsTimeAndTheMessageBlinksAfre
   // Keys during the shake leave no dot.
   step(0.1f);
   press(1);
-  EXPECT_TRUE(keypad()->isBusy());
-  EXPECT_TRUE(keypad()->getListInput().empty());
+  EXPECT_TRUE(keypad()->keypad()->isBusy());
+  EXPECT_TRUE(keypad()->keypad()->input().empty());
   EXPECT_EQ(dotsOnShown(), 0);
   // "Wrong password!" keeps showing: the ignored key did not hide it.
   EXPECT_TRUE(keypadLabel("lbWrong")->isVisible());
 
   step(0.25f);
-  EXPECT_FALSE(keypad()->isBusy());
+  EXPECT_FALSE(keypad()->keypad()->isBusy());
   for (int l = 0; l < 4; ++l) {
     eng::Node* dot = keypadChild("dot" + std::to_string(l));
     EXPECT_NEAR(dot->getPositionX(), KeypadLayout::dotPosition(l).x, 0.01f) << l;
@@ -426,7 +426,7 @@ TEST_F(HomeIphoneScreenTest, TheShakeBlocksKeysForItsTimeAndTheMessageBlinksAfre
   // from full opacity.
   press(1);
   EXPECT_FALSE(wrong->isVisible());
-  EXPECT_EQ(keypad()->getListInput(), std::vector<int>{0});
+  EXPECT_EQ(keypad()->keypad()->input(), std::vector<int>{0});
   type({1, 1, 1});
   EXPECT_EQ(vibrations(), 2);
   EXPECT_TRUE(wrong->isVisible());
@@ -445,7 +445,7 @@ TEST_F(HomeIphoneScreenTest, AKeyActsOnTouchDownWhereverTheFingerGoes) {
   swipeToKeypad();
   const eng::Vec2 five = KeypadLayout::keyCentre(4);
   touch(Phase::BEGAN, five.x, five.y);
-  EXPECT_EQ(keypad()->getListInput(), std::vector<int>{4});
+  EXPECT_EQ(keypad()->keypad()->input(), std::vector<int>{4});
   EXPECT_EQ(dotsOnShown(), 1);
   EXPECT_EQ(keypadChild("keyOver4")->getOpacity(), 255);  // the key flashes
   frame();
@@ -453,7 +453,7 @@ TEST_F(HomeIphoneScreenTest, AKeyActsOnTouchDownWhereverTheFingerGoes) {
   frame();
   touch(Phase::ENDED, five.x, five.y - 140);  // between rows
   frame();
-  EXPECT_EQ(keypad()->getListInput(), std::vector<int>{4});
+  EXPECT_EQ(keypad()->keypad()->input(), std::vector<int>{4});
   step(0.6f);
   EXPECT_EQ(keypadChild("keyOver4")->getOpacity(), 0);  // the flash has faded
 
@@ -464,16 +464,16 @@ TEST_F(HomeIphoneScreenTest, AKeyActsOnTouchDownWhereverTheFingerGoes) {
   frame();
   touch(Phase::ENDED, 160, 820);
   frame();
-  EXPECT_EQ(keypad()->getListInput(), std::vector<int>{4});
+  EXPECT_EQ(keypad()->keypad()->input(), std::vector<int>{4});
 
   // Exactly 90 points off the centre is outside the key; just inside is on it.
   const eng::Vec2 one = KeypadLayout::keyCentre(0);
   tap(one.x + 90, one.y);
   tap(one.x, one.y - 90);
-  EXPECT_EQ(keypad()->getListInput().size(), 1u);
+  EXPECT_EQ(keypad()->keypad()->input().size(), 1u);
   tap(one.x + 89.5f, one.y);
   tap(one.x, one.y - 89.5f);
-  EXPECT_EQ(keypad()->getListInput(), (std::vector<int>{4, 0, 0}));
+  EXPECT_EQ(keypad()->keypad()->input(), (std::vector<int>{4, 0, 0}));
   press(1);
   EXPECT_TRUE(ended());
 }
@@ -488,13 +488,13 @@ TEST_F(HomeIphoneScreenTest, DeleteAndDeleteAllCorners) {
   EXPECT_FALSE(deleteLabelsShown());
   tap(allCorner.x, allCorner.y);
   tap(oneCorner.x, oneCorner.y);
-  EXPECT_TRUE(keypad()->getListInput().empty());
+  EXPECT_TRUE(keypad()->keypad()->input().empty());
   EXPECT_FALSE(deleteLabelsShown());
 
   type({1, 2, 3});
   EXPECT_TRUE(deleteLabelsShown());
   tap(oneCorner.x, oneCorner.y);
-  EXPECT_EQ(keypad()->getListInput(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(keypad()->keypad()->input(), (std::vector<int>{0, 1}));
   EXPECT_TRUE(keypadChild("dotOn0")->isVisible());
   EXPECT_TRUE(keypadChild("dotOn1")->isVisible());
   EXPECT_FALSE(keypadChild("dotOn2")->isVisible());
@@ -502,7 +502,7 @@ TEST_F(HomeIphoneScreenTest, DeleteAndDeleteAllCorners) {
   tap(oneCorner.x, oneCorner.y);
   EXPECT_TRUE(deleteLabelsShown());
   tap(oneCorner.x, oneCorner.y);
-  EXPECT_TRUE(keypad()->getListInput().empty());
+  EXPECT_TRUE(keypad()->keypad()->input().empty());
   EXPECT_EQ(dotsOnShown(), 0);
   EXPECT_FALSE(deleteLabelsShown());
 
@@ -516,12 +516,12 @@ TEST_F(HomeIphoneScreenTest, DeleteAndDeleteAllCorners) {
     frame();
     touch(Phase::ENDED, m.to.x, m.to.y);
     step(kSettle);  // a drag to the right springs back: there is no page before the keypad
-    EXPECT_EQ(keypad()->getListInput().size(), 2u) << m.from.x << " -> " << m.to.x;
+    EXPECT_EQ(keypad()->keypad()->input().size(), 2u) << m.from.x << " -> " << m.to.x;
   }
   EXPECT_EQ(pageView()->getCurrentPageIndex(), HomeIphoneScreen::kKeypadPage);
 
   tap(allCorner.x, allCorner.y);
-  EXPECT_TRUE(keypad()->getListInput().empty());
+  EXPECT_TRUE(keypad()->keypad()->input().empty());
   EXPECT_EQ(dotsOnShown(), 0);
   EXPECT_FALSE(deleteLabelsShown());
 
@@ -542,7 +542,7 @@ TEST_F(HomeIphoneScreenTest, LeavingTheKeypadForgetsTheKeysTyped) {
   swipeToClock();
   EXPECT_EQ(pageView()->getCurrentPageIndex(), HomeIphoneScreen::kClockPage);
   EXPECT_FALSE(keypad()->isTakingTouches());
-  EXPECT_TRUE(keypad()->getListInput().empty());
+  EXPECT_TRUE(keypad()->keypad()->input().empty());
   EXPECT_EQ(dotsOnShown(), 0);
   EXPECT_FALSE(deleteLabelsShown());
 
@@ -564,7 +564,7 @@ TEST_F(HomeIphoneScreenTest, LeavingTheKeypadHidesTheMessageAndLetsTheShakeEnd) 
   swipeToClock();
   EXPECT_FALSE(keypadLabel("lbWrong")->isVisible());
   swipeToKeypad();
-  EXPECT_FALSE(keypad()->isBusy());
+  EXPECT_FALSE(keypad()->keypad()->isBusy());
   type({1, 2, 3, 0});
   EXPECT_TRUE(ended());
 }
@@ -578,7 +578,7 @@ TEST_F(HomeIphoneScreenTest, UnlockingForgetsThePagesBeforeTheEngineEnds) {
   type({1, 2, 3});
   press(0);
   EXPECT_TRUE(ended());
-  EXPECT_TRUE(page->getListInput().empty());
+  EXPECT_TRUE(page->keypad()->input().empty());
   EXPECT_EQ(mScreen->getPageView(), nullptr);
 }
 
