@@ -12,31 +12,17 @@
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
 #include "settings/SetPinScreen.h"
-#include "settings/SettingsHeader.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
+#include "store/ResIds.h"
+#include "store/StoreKeys.h"
 #include "util/Util.h"
 
 namespace {
 
-constexpr const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
-constexpr int kImgOk = 11;
-constexpr int kImgOkSelected = 12;
-constexpr int kImgTitleIcon = 19;
-constexpr int kImgNode = 25;
-constexpr int kImgBackground = 43;
-constexpr int kTextTitle = 11;
-constexpr int kTextProve = 12;
-constexpr int kTextDrawNew = 13;
-constexpr int kTextConfirm = 14;
-constexpr int kTextWrong = 15;
+using namespace ResIds;
+
 constexpr float kStatusY = 960;
-const char* const kStyleKey = "KeyStyleLock";
-constexpr int kStylePattern = 0;
-
-void playClick() { SettingsHeader::playClick(); }
-
-bool dialogOpen() { return SettingsHeader::isDialogOpen(); }
 
 }  // namespace
 
@@ -51,13 +37,9 @@ SetPassScreen* SetPassScreen::create(int mode) {
 BaseLayer* SetPassScreen::onCreateLayer() {
   BaseLayer* layer = BaseScreen::onCreateLayer();
 
-  const SettingsHeader::Parts header = SettingsHeader::build(
-      layer, {kImgBackground, kTextTitle, kImgTitleIcon}, [this](eng::Ref* sender) { btBackClick(sender); });
+  const SettingsHeader::Parts header =
+      buildHeader(layer, {kImgSetupBackground, kTextSettingPassword, kImgMenuPassword});
 
-  std::vector<eng::MenuItemImage*> items;
-  if (eng::MenuItemImage* back = header.back) {
-    items.push_back(back);
-  }
   mBtOk = eng::MenuItemImage::create(Res::getImg(kImgOk), Res::getImg(kImgOkSelected),
                                      [this](eng::Ref* sender) { btOkClick(sender); });
   if (mBtOk) {
@@ -66,17 +48,13 @@ BaseLayer* SetPassScreen::onCreateLayer() {
     Util::reScaleSprite(mBtOk);
     mBtOk->setVisible(false);
     mBtOk->setEnabled(false);
-    items.push_back(mBtOk);
   }
-  auto* menu = eng::Menu::createWithArray(items);
-  menu->setName("menu");
-  menu->setPosition(0, 0);
-  layer->addChild(menu, 0);
+  addMenu(layer, {header.back, mBtOk});
 
   // Every node shows the same picture, with no bubble over it.
   mGrid.clearNodes();
   for (int i = 0; i < PatternGrid::kNodes; ++i) {
-    NodeLock* node = NodeLock::create(Res::getImg(kImgNode), NodeLock::kKindPicture);
+    NodeLock* node = NodeLock::create(Res::getImg(kImgPatternNode), NodeLock::kKindPicture);
     if (node) {
       node->setPosition(PatternGrid::nodeCentre(i));
       layer->addChild(node, 2);
@@ -90,7 +68,7 @@ BaseLayer* SetPassScreen::onCreateLayer() {
 
   loadDataForPass();
 
-  mLbStatus = eng::Label::createWithTTF(Res::getString(mIsCheckOld ? kTextProve : kTextDrawNew), kFont, 40);
+  mLbStatus = eng::Label::createWithTTF(Res::getString(mIsCheckOld ? kTextConfirmPassword : kTextDrawNewPattern), Fonts::kTitle, 40);
   mLbStatus->setName("lbStatus");
   mLbStatus->setPosition(360, kStatusY);
   Util::reScaleSprite(mLbStatus);
@@ -98,7 +76,7 @@ BaseLayer* SetPassScreen::onCreateLayer() {
   mLbStatus->runAction(
       eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(1), eng::FadeIn::create(1))));
 
-  mLbWrong = eng::Label::createWithTTF(Res::getString(kTextWrong), kFont, 34);
+  mLbWrong = eng::Label::createWithTTF(Res::getString(kTextWrongPassword), Fonts::kTitle, 34);
   mLbWrong->setName("lbWrong");
   mLbWrong->setPosition(360, kStatusY + 50);
   mLbWrong->setTextColor(eng::Color4B(255, 0, 0, 255));
@@ -109,21 +87,6 @@ BaseLayer* SetPassScreen::onCreateLayer() {
 }
 
 // ---- life cycle
-
-void SetPassScreen::enableControl() {
-  BaseScreen::enableControl();
-  if (mLayer) mLayer->enableControl();
-}
-
-void SetPassScreen::disableControl() {
-  BaseScreen::disableControl();
-  if (mLayer) mLayer->disableControl();
-}
-
-void SetPassScreen::onLayerCreated() {
-  enableControl();
-  mIsEnable = true;
-}
 
 void SetPassScreen::onDestroyLayer() {
   // The listeners go with the layer, or a rebuilt layer would never get its own.
@@ -181,7 +144,7 @@ void SetPassScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
       } else {
         mIsCheckOld = false;
         resetLine();
-        setStatus(kTextDrawNew);
+        setStatus(kTextDrawNewPattern);
         if (mMode == 1) {
           // Proven on the way to the passcode: this screen goes first, then the passcode
           // setup comes on in its place.
@@ -207,22 +170,7 @@ void SetPassScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
   if (!mIsLeaving) mIsEnable = true;
 }
 
-void SetPassScreen::onKeyReleased(eng::KeyCode keyCode, eng::Event*) {
-  if (keyCode != eng::KeyCode::KEY_BACK) return;
-  if (!mIsEnable || dialogOpen()) return;
-  eng::RefPtr<SetPassScreen> keep(this);
-  leave();
-}
-
 // ---- handlers
-
-void SetPassScreen::btBackClick(eng::Ref*) {
-  if (!mIsEnable) return;
-  eng::RefPtr<SetPassScreen> keep(this);
-  playClick();
-  if (dialogOpen()) return;
-  leave();
-}
 
 void SetPassScreen::btOkClick(eng::Ref*) {
   if (mBtOk) {
@@ -232,7 +180,7 @@ void SetPassScreen::btOkClick(eng::Ref*) {
   mIsConfirm = true;
   playClick();
   resetLine();
-  setStatus(kTextConfirm);
+  setStatus(kTextConfirmAgain);
 }
 
 void SetPassScreen::saveDataForPass() {
@@ -244,13 +192,5 @@ void SetPassScreen::saveDataForPass() {
 
 void SetPassScreen::reset2ChangePass() {
   LockCodeStore::clearPin();
-  eng::UserDefault::getInstance()->setIntegerForKey(kStyleKey, kStylePattern);
-}
-
-void SetPassScreen::leave() {
-  // No input reaches a screen that is on its way out, also while it slides away.
-  mIsLeaving = true;
-  disableControl();
-  mIsEnable = false;
-  finish();
+  eng::UserDefault::getInstance()->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
 }

@@ -6,7 +6,7 @@
 // setup) saves the pattern in place of the passcode and makes the pattern the lock style.
 #include <array>
 
-#include "app/BaseScreen.h"
+#include "settings/SettingsScreen.h"
 #include "widgets/PatternGrid.h"
 
 namespace eng {
@@ -14,22 +14,17 @@ class Label;
 class MenuItemImage;
 }  // namespace eng
 
-class SetPassScreen : public BaseScreen {
+class SetPassScreen : public SettingsScreen {
  public:
   static SetPassScreen* create(int mode);
 
-  void enableControl() override;
-  void disableControl() override;
   BaseLayer* onCreateLayer() override;
-  void onLayerCreated() override;
   void onDestroyLayer() override;
   void onDestroy() override;
-  void onKeyReleased(eng::KeyCode keyCode, eng::Event* event) override;
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
   void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
   void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
 
-  void btBackClick(eng::Ref* sender);
   void btOkClick(eng::Ref* sender);
   void createEffectLine(const eng::Vec2& from, const eng::Vec2& delta, int index) {
     mGrid.createEffectLine(from, delta, index);
@@ -45,7 +40,6 @@ class SetPassScreen : public BaseScreen {
   bool isCheckOld() const { return mIsCheckOld; }
   bool isConfirm() const { return mIsConfirm; }
   bool isDrawing() const { return mIsDrawing; }
-  bool isEnable() const { return mIsEnable; }
   const PatternGrid::Sequence& getListPass() const { return mListPass; }
   const PatternGrid& grid() const { return mGrid; }
   eng::Label* labelStatus() const { return mLbStatus; }
@@ -53,18 +47,15 @@ class SetPassScreen : public BaseScreen {
   eng::MenuItemImage* buttonOk() const { return mBtOk; }
 
  protected:
-  explicit SetPassScreen(int mode) : mMode(mode) {}
+  explicit SetPassScreen(int mode) : SettingsScreen({}), mMode(mode) {}
 
  private:
   void setStatus(int text);
-  void leave();
 
   const int mMode;
   bool mIsCheckOld = false;
   bool mIsConfirm = false;
   bool mIsDrawing = false;
-  bool mIsEnable = false;
-  bool mIsLeaving = false;
   PatternGrid mGrid;                  // the nodes, the segments and the drawing (last node, its centre)
   PatternGrid::Sequence mListPass{};  // the candidate, in memory only
   eng::Label* mLbStatus = nullptr;    // children of the layer
