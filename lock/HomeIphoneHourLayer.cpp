@@ -9,11 +9,12 @@
 #include "platform/WallClock.h"
 #include "store/Res.h"
 #include "util/Util.h"
+#include "store/ResIds.h"
 
 namespace {
 
-constexpr const char* kFontRegular = "fonts/UTM Duepuntozero_1.ttf";
-constexpr const char* kFontBold = "fonts/UTM DuepuntozeroBold_1.ttf";
+constexpr const char* kFontRegular = Fonts::kTitle;
+constexpr const char* kFontBold = Fonts::kBold;
 constexpr float kTimeY = 1010;
 
 // The slide hint sheets: frames in two columns, row by row from the top left.

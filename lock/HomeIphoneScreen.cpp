@@ -14,6 +14,7 @@
 #include "platform/UserDefault.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
+#include "store/StoreKeys.h"
 #include "util/Util.h"
 
 namespace {
@@ -41,7 +42,7 @@ BaseLayer* HomeIphoneScreen::onCreateLayer() {
   mLanguage = LunarCalendar::languageOf(eng::Device::getLanguageCode());
 
   // A chosen picture that has gone (a deleted photo) falls back to the built-in background.
-  std::string path = eng::UserDefault::getInstance()->getStringForKey("KeyBackground");
+  std::string path = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::kBackground);
   eng::Sprite* background = path.empty() ? nullptr : eng::Sprite::create(path);
   if (!background) background = eng::Sprite::create(Res::getImg(kDefaultBackground));
   if (background) {

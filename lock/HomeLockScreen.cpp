@@ -13,12 +13,13 @@
 #include "platform/WallClock.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
+#include "store/ResIds.h"
+#include "store/StoreKeys.h"
 #include "util/Util.h"
 
 namespace {
-const char* kRegular = "fonts/UTM Duepuntozero_1.ttf";
-const char* kBold = "fonts/UTM DuepuntozeroBold_1.ttf";
-constexpr int kBubbleCell = 192;
+using namespace ResIds;
+constexpr float kBubbleCell = 192;
 }  // namespace
 
 HomeLockScreen* HomeLockScreen::instance = nullptr;
@@ -42,25 +43,39 @@ HomeLockScreen* HomeLockScreen::create() {
 BaseLayer* HomeLockScreen::onCreateLayer() {
   BaseLayer* layer = BaseScreen::onCreateLayer();
   mLanguage = LunarCalendar::languageOf(eng::Device::getLanguageCode());
+  buildBackground(layer);
+  buildGrid(layer);
+  buildClock(layer);
+  buildMessages(layer);
+  loadDataForPass();
+  if (!mHasPattern) {
+    mLbWrong->setString(Res::getString(kTextTouchToUnlock));
+    mLbWrong->setVisible(true);
+  }
+  return layer;
+}
 
-  auto* store = eng::UserDefault::getInstance();
-  const std::string bgPath = store->getStringForKey("KeyBackground");
+void HomeLockScreen::buildBackground(BaseLayer* layer) {
+  const std::string bgPath = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::kBackground);
   preloadPictures(bgPath);
   eng::Sprite* bg = bgPath.empty() ? nullptr : eng::Sprite::create(bgPath);
-  if (!bg) bg = eng::Sprite::create(Res::getImg(49));
+  if (!bg) bg = eng::Sprite::create(Res::getImg(kImgDefaultLockBackground));
   if (bg) {
     bg->setName("background");
     bg->setPosition(360, 600);
     Util::reScaleBackgroung(bg);
     layer->addChild(bg, 0);
   }
+}
 
+void HomeLockScreen::buildGrid(BaseLayer* layer) {
   mListItem.clear();
   for (auto* f : mBubbleFrames) f->release();
   mBubbleFrames.clear();
   for (int k = 0; k < 10; ++k) {
-    auto* frame = eng::SpriteFrame::create(
-        Res::getImg(5), eng::Rect(kBubbleCell * (k % 5), kBubbleCell * (k / 5), kBubbleCell, kBubbleCell));
+    auto* frame = eng::SpriteFrame::create(Res::getImg(kImgBubbleBurst),
+                                           eng::Rect(kBubbleCell * float(k % 5), kBubbleCell * float(k / 5),
+                                                     kBubbleCell, kBubbleCell));
     if (!frame) continue;
     frame->retain();
     mBubbleFrames.push_back(frame);
@@ -81,7 +96,7 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
       layer->addChild(line, 0);
       mGrid.setLine(i, line);
     }
-    auto* bubble = eng::Sprite::create(Res::getImg(6));
+    auto* bubble = eng::Sprite::create(Res::getImg(kImgBubble));
     if (bubble) {
       bubble->setPosition(centre);
       bubble->setScale(0.6f);
@@ -91,10 +106,12 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
     }
     mBubbles[i] = bubble;
   }
+}
 
+void HomeLockScreen::buildClock(BaseLayer* layer) {
   getTime();
   initMonth();
-  mLbTime = eng::Label::createWithTTF(LunarCalendar::timeText(mTime.tm_hour, mTime.tm_min), kRegular, 150);
+  mLbTime = eng::Label::createWithTTF(LunarCalendar::timeText(mTime.tm_hour, mTime.tm_min), Fonts::kTitle, 150);
   mLbTime->setName("time");
   mLbTime->setAnchorPoint(eng::Vec2(0, 0.5f));
   mLbTime->setPosition(360 - mLbTime->getContentSize().width / 2, 1100);
@@ -103,13 +120,22 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
   const float belowTime = mLbTime->getPositionY() - mLbTime->getContentSize().height / 2;
 
   mLbDate = eng::Label::createWithTTF(
-      LunarCalendar::dateText(mTime.tm_mday, mMonthNames, mTime.tm_mon, mTime.tm_year + 1900), kBold, 48);
+      LunarCalendar::dateText(mTime.tm_mday, mMonthNames, mTime.tm_mon, mTime.tm_year + 1900), Fonts::kBold, 48);
   mLbDate->setName("date");
   mLbDate->setPosition(360, belowTime);
   Util::reScaleSprite(mLbDate);
   layer->addChild(mLbDate, 0);
 
-  mLbWrong = eng::Label::createWithTTF(Res::getString(15), kRegular, 48);
+  mLbLunar = eng::Label::createWithTTF("", Fonts::kBold, 40);
+  mLbLunar->setName("lunar");
+  mLbLunar->setPosition(360, belowTime - 50);
+  mLbLunar->setTextColor(eng::Color4B(167, 11, 11, 255));
+  Util::reScaleSprite(mLbLunar);
+  layer->addChild(mLbLunar, 0);
+}
+
+void HomeLockScreen::buildMessages(BaseLayer* layer) {
+  mLbWrong = eng::Label::createWithTTF(Res::getString(kTextWrongPassword), Fonts::kTitle, 48);
   mLbWrong->setName("wrong");
   mLbWrong->setPosition(360, 220);
   mLbWrong->setTextColor(eng::Color4B(255, 0, 0, 255));
@@ -117,14 +143,7 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
   mLbWrong->setVisible(false);
   layer->addChild(mLbWrong, 0);
 
-  mLbLunar = eng::Label::createWithTTF("", kBold, 40);
-  mLbLunar->setName("lunar");
-  mLbLunar->setPosition(360, belowTime - 50);
-  mLbLunar->setTextColor(eng::Color4B(167, 11, 11, 255));
-  Util::reScaleSprite(mLbLunar);
-  layer->addChild(mLbLunar, 0);
-
-  mLbTet = eng::Label::createWithTTF("", kBold, 60, eng::Size(0, 0), eng::TextHAlignment::CENTER);
+  mLbTet = eng::Label::createWithTTF("", Fonts::kBold, 60, eng::Size(0, 0), eng::TextHAlignment::CENTER);
   mLbTet->setName("tet");
   mLbTet->setPosition(360, 135);
   mLbTet->setTextColor(eng::Color4B(255, 255, 255, 255));
@@ -133,14 +152,8 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
   layer->addChild(mLbTet, 0);
 
   // The message blinks whenever it is visible.
-  mLbWrong->runAction(eng::RepeatForever::create(eng::Sequence::create(
-      eng::FadeOut::create(1), eng::FadeIn::create(1), eng::DelayTime::create(0.3f))));
-  loadDataForPass();
-  if (!mHasPattern) {
-    mLbWrong->setString(Res::getString(16));
-    mLbWrong->setVisible(true);
-  }
-  return layer;
+  mLbWrong->runAction(eng::RepeatForever::create(
+      eng::Sequence::create(eng::FadeOut::create(1), eng::FadeIn::create(1), eng::DelayTime::create(0.3f))));
 }
 
 void HomeLockScreen::preloadPictures(const std::string& background) {
@@ -148,16 +161,14 @@ void HomeLockScreen::preloadPictures(const std::string& background) {
   std::vector<std::pair<std::string, int>> pictures{{background, 0}};
   const int discSide = Util::circleImageShortSide(NodeLock::discRadius());
   for (int i = 0; i < PatternGrid::kNodes; ++i) {
-    const std::string value = eng::UserDefault::getInstance()->getStringForKey(("KeyItemLock" + std::to_string(i)).c_str());
+    const std::string value = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(i).c_str());
     if (!value.empty()) pictures.push_back({value, findMyImage(value) == NodeLock::kKindPhoto ? discSide : 0});
   }
   eng::TextureCache::getInstance()->preload(pictures);
 }
 
 NodeLock* HomeLockScreen::createNode(int i, int pack) {
-  char key[32];
-  std::snprintf(key, sizeof key, "%s%d", "KeyItemLock", i);
-  const std::string value = eng::UserDefault::getInstance()->getStringForKey(key);
+  const std::string value = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(i).c_str());
   if (!value.empty()) {
     if (NodeLock* node = NodeLock::create(value, findMyImage(value))) {
       mListItem.push_back(value);
@@ -231,7 +242,7 @@ int HomeLockScreen::getPackDefault() const {
 std::string HomeLockScreen::getImgDefault(int pack) {
   if (pack == 0) return Res::getImgNoel(int(mRandom() % 40) + 2);
   if (pack == 1) return Res::getImgLunar(int(mRandom() % 12));
-  return Res::getImg(25);
+  return Res::getImg(kImgPatternNode);
 }
 
 // ---- input
@@ -272,7 +283,7 @@ void HomeLockScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
   if (LockCodeStore::checkPattern(mGrid.sequence())) {
     unlock();
   } else if (mLbWrong) {
-    mLbWrong->setString(Res::getString(15));
+    mLbWrong->setString(Res::getString(kTextWrongPassword));
     mLbWrong->setVisible(true);
   }
 }
@@ -285,7 +296,7 @@ void HomeLockScreen::onKeyReleased(eng::KeyCode keyCode, eng::Event*) {
 
 void HomeLockScreen::createEffectBub(int index) {
   if (!mLayer || index < 0 || index >= PatternGrid::kNodes) return;
-  auto* burst = eng::Sprite::create(Res::getImg(5), eng::Rect(0, 0, kBubbleCell, kBubbleCell));
+  auto* burst = eng::Sprite::create(Res::getImg(kImgBubbleBurst), eng::Rect(0, 0, kBubbleCell, kBubbleCell));
   if (!burst) return;
   burst->setPosition(PatternGrid::nodeCentre(index));
   mLayer->addChild(burst, 4);

@@ -83,6 +83,13 @@ class HomeLockScreen : public BaseScreen {
 
  private:
   NodeLock* createNode(int i, int pack);
+  void buildBackground(BaseLayer* layer);
+  // The nine nodes with their segments and bubbles.
+  void buildGrid(BaseLayer* layer);
+  // Time, date and lunar date.
+  void buildClock(BaseLayer* layer);
+  // The wrong-code message (also the touch hint) and the New-Year line.
+  void buildMessages(BaseLayer* layer);
   void preloadPictures(const std::string& background);
   void unlock();
 

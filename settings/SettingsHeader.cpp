@@ -8,9 +8,10 @@
 #include "platform/Sprite.h"
 #include "store/Res.h"
 #include "util/Util.h"
+#include "store/ResIds.h"
 
 namespace {
-constexpr int kImgBack = 7, kImgBackSelected = 8, kImgTitleBar = 14;
+using namespace ResIds;
 }
 
 SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& options,
@@ -27,7 +28,7 @@ SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& opt
     bar->setPosition(360, kTitleY);
     layer->addChild(bar, 0);
   }
-  parts.title = eng::Label::createWithTTF(Res::getString(options.titleText), kFont, 48);
+  parts.title = eng::Label::createWithTTF(Res::getString(options.titleText), Fonts::kTitle, 48);
   parts.title->setName("title");
   parts.title->setPosition(options.titleX, kTitleY);
   Util::reScaleSprite(parts.title);
@@ -50,6 +51,6 @@ SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& opt
   return parts;
 }
 
-void SettingsHeader::playClick() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(0)); }
+void SettingsHeader::playClick() { eng::AudioEngine::getInstance()->playEffect(Res::getSound(kSoundClick)); }
 
 bool SettingsHeader::isDialogOpen() { return !app::Application::getInstance()->getListDialog().empty(); }

@@ -15,7 +15,6 @@ class Sprite;
 class SettingsHeader {
  public:
   static constexpr float kTitleY = 1150;
-  static constexpr const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
 
   struct Options {
     int backgroundImg;    // R_Img index of the full-screen background

@@ -8,11 +8,9 @@
 #include "platform/Sprite.h"
 #include "store/Res.h"
 #include "util/Util.h"
+#include "store/ResIds.h"
 
 namespace {
-constexpr const char* kKeyFont = "fonts/UTM Duepuntozero_1.ttf";
-constexpr int kImgKey = 26;      // "set_pin/bgnumber.png"
-constexpr int kImgKeyOver = 29;  // "set_pin/overnumber.png"
 
 // A picture that cannot be loaded still gives a node, so every key has its three parts.
 eng::Sprite* makeSprite(const std::string& file) {
@@ -61,19 +59,19 @@ KeypadLayout::Target KeypadLayout::touchTarget(const eng::Vec2& point, bool dele
 void KeypadLayout::addKeys(eng::Node* parent, eng::RefVector<eng::Sprite>& keysOver) {
   for (int k = 0; k < kKeyCount; ++k) {
     const eng::Vec2 centre = keyCentre(k);
-    eng::Sprite* key = makeSprite(Res::getImg(kImgKey));
+    eng::Sprite* key = makeSprite(Res::getImg(ResIds::kImgPinKey));
     key->setName("key" + std::to_string(k));
     key->setPosition(centre);
     Util::reScaleSprite(key);
     parent->addChild(key, 0);
 
-    auto* digit = eng::Label::createWithTTF(std::to_string(digitOfKey(k)), kKeyFont, 60);
+    auto* digit = eng::Label::createWithTTF(std::to_string(digitOfKey(k)), Fonts::kTitle, 60);
     digit->setName("digit" + std::to_string(k));
     digit->setPosition(centre);
     Util::reScaleSprite(digit);
     parent->addChild(digit, 0);
 
-    eng::Sprite* over = makeSprite(Res::getImg(kImgKeyOver));
+    eng::Sprite* over = makeSprite(Res::getImg(ResIds::kImgPinKeyOver));
     over->setName("keyOver" + std::to_string(k));
     over->setPosition(centre);
     Util::reScaleSprite(over);

@@ -4,6 +4,7 @@
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
 #include "store/Res.h"
+#include "store/ResIds.h"
 #include "util/Util.h"
 
 NodeLock* NodeLock::create(const std::string& path, int kind) {
@@ -19,14 +20,14 @@ NodeLock* NodeLock::create(const std::string& path, int kind) {
 }
 
 float NodeLock::discRadius() {
-  eng::Texture2D* frame = eng::TextureCache::getInstance()->addImage(Res::getImg(4));
+  eng::Texture2D* frame = eng::TextureCache::getInstance()->addImage(Res::getImg(ResIds::kImgNodeFrame));
   return frame ? frame->getContentSize().width / 2 - 4 : 0;
 }
 
 bool NodeLock::init() {
   if (mKind == kKindPhoto) {
     // A photo: a disc under a frame; without the photo there is no node.
-    auto* frame = eng::Sprite::create(Res::getImg(4));
+    auto* frame = eng::Sprite::create(Res::getImg(ResIds::kImgNodeFrame));
     float r = frame ? discRadius() : 0;
     eng::ClippingNode* disc = r > 0 ? Util::createCircleImage(mPath, r) : nullptr;
     if (!disc) return false;

@@ -5,6 +5,7 @@
 #include "widgets/NodeLock.h"
 #include "platform/Scale9Sprite.h"
 #include "store/Res.h"
+#include "store/ResIds.h"
 #include "util/Util.h"
 
 eng::Vec2 PatternGrid::nodeCentre(int i) {
@@ -21,7 +22,7 @@ int PatternGrid::hitNode(const eng::Vec2& p) {
 }
 
 eng::Scale9Sprite* PatternGrid::createLine(int i, bool keepProportions) {
-  auto* line = eng::Scale9Sprite::create(Res::getImg(2), eng::Rect(0, 0, 5, 20));
+  auto* line = eng::Scale9Sprite::create(Res::getImg(ResIds::kImgSegment), eng::Rect(0, 0, 5, 20));
   if (!line) return nullptr;
   line->setAnchorPoint(eng::Vec2(0, 0.5f));
   line->setPosition(nodeCentre(i));
