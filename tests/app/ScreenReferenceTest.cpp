@@ -83,8 +83,9 @@ std::vector<ScreenCase> allCases() {
   return cases;
 }
 
-// Screens compare at half size, a pixel allowed to match its neighbour: anti-aliasing and an edge
-// a pixel off pass; a label moved, a node gone or one letter changed does not.
+// Screens compare at half size, each pixel against the range of its neighbours: the whole screen
+// drawn 0.4 pixel off leaves at most one pixel differing, while a label moved by 10 points, a node
+// gone or one letter changed leaves a hundred or more.
 const testsupport::ReferenceOptions kScreenOptions{24, 0.0002, 1, true};
 
 class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::WithParamInterface<ScreenCase> {

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -76,23 +77,23 @@ Picture reduce(const Picture& p) {
   return r;
 }
 
-bool close(const std::uint8_t* a, const std::uint8_t* b, int tolerance) {
-  for (int c = 0; c < 3; ++c)
-    if (std::abs(int(a[c]) - int(b[c])) > tolerance) return false;
-  return true;
-}
-
-// Whether a's pixel at (x, y) is matched by b's pixel there or, with slack, by one next to it.
+// Whether a's pixel at (x, y) lies, channel by channel and within the tolerance, between the
+// darkest and the brightest of b's pixels around (x, y): an edge or a thin line moved by part of
+// a pixel blends values found next to it, while a thing moved, missing or changed brings values
+// that are not there.
 bool matched(const Picture& a, const Picture& b, int x, int y, int tolerance, int slack) {
   const std::uint8_t* pa = a.at(x, y);
-  for (int dy = -slack; dy <= slack; ++dy) {
-    for (int dx = -slack; dx <= slack; ++dx) {
-      const int bx = x + dx, by = y + dy;
-      if (bx < 0 || by < 0 || bx >= b.width || by >= b.height) continue;
-      if (close(pa, b.at(bx, by), tolerance)) return true;
+  for (int c = 0; c < 3; ++c) {
+    int lo = 255, hi = 0;
+    for (int by = std::max(0, y - slack); by <= std::min(b.height - 1, y + slack); ++by) {
+      for (int bx = std::max(0, x - slack); bx <= std::min(b.width - 1, x + slack); ++bx) {
+        lo = std::min(lo, int(b.at(bx, by)[c]));
+        hi = std::max(hi, int(b.at(bx, by)[c]));
+      }
     }
+    if (pa[c] < lo - tolerance || pa[c] > hi + tolerance) return false;
   }
-  return false;
+  return true;
 }
 
 bool updateRequested() {

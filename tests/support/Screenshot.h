@@ -1,10 +1,11 @@
 #pragma once
 // Compares the last rendered frame with a reviewed reference PNG under tests/data/reference.
 //
-// A pixel differs when a channel differs by more than `tolerance`; with `slack` 1 a pixel also
-// matches a neighbour one pixel away (both ways), so an edge drawn a pixel further or with other
-// anti-aliasing passes while a moved, missing or changed thing does not. Up to `maxFraction` of
-// the pixels may differ.
+// A pixel differs when a channel differs by more than `tolerance`. With `slack` 1 a pixel passes
+// when each channel lies (within the tolerance) between the lowest and the highest value of the
+// other picture's pixels around it, both ways: an edge or a thin line drawn part of a pixel off
+// or with other anti-aliasing passes, while a moved, missing or changed thing does not. Up to
+// `maxFraction` of the pixels may differ.
 //
 // Whole screens are kept small: the reference is the frame reduced to half its size (each 2 x 2
 // block averaged) with 16 levels per channel, and the frame is reduced the same way before the
@@ -22,7 +23,7 @@ namespace testsupport {
 struct ReferenceOptions {
   int tolerance = 24;
   double maxFraction = 0.005;
-  int slack = 0;         // 0 or 1: how far a matching pixel may lie
+  int slack = 0;         // how many pixels around a pixel count as its neighbourhood
   bool reduced = false;  // half size, 16 levels per channel
 };
 
