@@ -17,6 +17,7 @@
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
 #include "settings/SettingsScreens.h"
+#include "store/StoreKeys.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/Screenshot.h"
 
@@ -102,17 +103,19 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
         break;
       case Stored::PatternLock:
       case Stored::PhoneLock:
-        store->setBoolForKey("LockActive", true);
-        store->setIntegerForKey("KeyStyleLock", stored == Stored::PatternLock ? 0 : 1);
+        store->setBoolForKey(StoreKeys::kLockActive, true);
+        store->setIntegerForKey(StoreKeys::kStyleLock,
+                                stored == Stored::PatternLock ? StoreKeys::kStylePattern : StoreKeys::kStylePhone);
         // A pattern in its earlier form stands in for a saved one: the screen only needs one.
-        store->setIntegerForKey("KeyPosLock0", 1);
-        store->setIntegerForKey("KeyPosLock1", 5);
-        for (int i = 0; i < 4; ++i) store->setIntegerForKey(("number_pin" + std::to_string(i)).c_str(), i);
+        store->setIntegerForKey((std::string(StoreKeys::kPatternStem) + "0").c_str(), 1);
+        store->setIntegerForKey((std::string(StoreKeys::kPatternStem) + "1").c_str(), 5);
+        for (int i = 0; i < 4; ++i)
+          store->setIntegerForKey((StoreKeys::kPinStem + std::to_string(i)).c_str(), i);
         break;
       case Stored::PhoneStyleMenu:
-        store->setBoolForKey("KeyFirstUsing", false);
-        store->setBoolForKey("LockActive", true);
-        store->setIntegerForKey("KeyStyleLock", 1);
+        store->setBoolForKey(StoreKeys::kFirstUsing, false);
+        store->setBoolForKey(StoreKeys::kLockActive, true);
+        store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePhone);
         break;
     }
     store->flush();
@@ -127,7 +130,7 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
     registerLockScreens();
     registerSettingsScreens();
     // The pattern lock picks its pictures at random; a fixed seed makes the picture repeatable.
-    app::Application::registerFirstScreen("HomeLockScreen", [] {
+    app::Application::registerFirstScreen(app::Application::FirstScreen::kPatternLock, [] {
       HomeLockScreen* screen = HomeLockScreen::create();
       screen->seedRandom(2027);
       return screen;
