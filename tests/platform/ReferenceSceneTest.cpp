@@ -2,6 +2,11 @@
 // a background picture, a rotated nine-slice, a photo cut to a disc and a Vietnamese label.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "platform/ClippingNode.h"
 #include "platform/GLView.h"
 #include "platform/Label.h"
@@ -62,6 +67,49 @@ TEST_F(ReferenceSceneTest, DrawsAtAnotherAspectRatio) {
   director()->renderFrame();
   auto result = testsupport::compareWithReference("reference_scene_narrow");
   EXPECT_TRUE(result.ok) << result.message;
+}
+
+// Failed comparisons leave their pictures in the build folder only, whatever the environment of
+// the run says about rewriting references.
+class ReferenceFailureTest : public testsupport::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    if (const char* v = std::getenv("UPDATE_REFERENCES")) mSaved = v;
+    unsetenv("UPDATE_REFERENCES");
+  }
+  void TearDown() override {
+    if (mSaved) setenv("UPDATE_REFERENCES", mSaved->c_str(), 1);
+    EngineFixture::TearDown();
+  }
+  static std::filesystem::path failures() { return testsupport::referenceFailureDir(); }
+  static std::filesystem::path source() { return std::filesystem::path(VELMORA_TEST_DATA) / "reference"; }
+
+ private:
+  std::optional<std::string> mSaved;
+};
+
+TEST_F(ReferenceFailureTest, AMismatchWritesThePictureAndADifferenceIntoTheBuildFolder) {
+  std::filesystem::remove(failures() / "reference_scene_err.png");
+  std::filesystem::remove(failures() / "reference_scene_diff.png");
+  const auto before = std::filesystem::last_write_time(source() / "reference_scene.png");
+  director()->renderFrame();  // an empty scene: nothing of the reviewed picture
+  auto result = testsupport::compareWithReference("reference_scene");
+  EXPECT_FALSE(result.ok);
+  EXPECT_GT(result.differingFraction, 0.5);
+  EXPECT_TRUE(std::filesystem::is_regular_file(failures() / "reference_scene_err.png")) << result.message;
+  EXPECT_TRUE(std::filesystem::is_regular_file(failures() / "reference_scene_diff.png")) << result.message;
+  EXPECT_EQ(std::filesystem::last_write_time(source() / "reference_scene.png"), before);
+}
+
+TEST_F(ReferenceFailureTest, AMissingReferenceFailsAndItsCandidateStaysInTheBuildFolder) {
+  const std::string name = "no_such_reference";
+  std::filesystem::remove(failures() / (name + "_new.png"));
+  director()->renderFrame();
+  auto result = testsupport::compareWithReference(name);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(std::filesystem::exists(source() / (name + ".png")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(failures() / (name + "_new.png"))) << result.message;
 }
 
 }  // namespace

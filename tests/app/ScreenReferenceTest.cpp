@@ -1,0 +1,169 @@
+// Every screen the README shows, started as the program starts it (mode, store, language, window
+// size), driven by the same input lines tools/make-screenshots plays, and compared with a reviewed
+// picture. All on 3 February 2027 at 09:41, when the lock counts down to the lunar New Year.
+//
+// The references live in tests/data/reference/screens/; UPDATE_REFERENCES=1 rewrites them.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/LaunchDelegate.h"
+#include "desktop/ScriptRunner.h"
+#include "lock/HomeLockScreen.h"
+#include "lock/LockScreens.h"
+#include "platform/GLView.h"
+#include "platform/UserDefault.h"
+#include "settings/SettingsScreens.h"
+#include "store/StoreKeys.h"
+#include "tests/support/AppFixture.h"
+#include "tests/support/Screenshot.h"
+
+namespace {
+
+// What is in the store when the program starts.
+enum class Stored {
+  Nothing,         // a first opening
+  PatternLock,     // the lock on in the pattern style, a pattern and a passcode stored
+  PhoneLock,       // the same in the phone style
+  PhoneStyleMenu,  // the menu opened before, the phone style chosen, no code stored
+};
+
+struct ScreenState {
+  const char* name;
+  int mode;  // 0 settings, app::kStateLock the lock
+  Stored stored;
+  std::vector<std::string> steps;  // script lines
+};
+
+// A pattern drawn from node 1 through 2, 3 and 6, the finger still down short of node 8.
+const std::vector<std::string> kDrawing = {"wait 0.4",  "down 135 800", "wait 0.05", "move 360 800",
+                                           "wait 0.05", "move 585 800", "wait 0.05", "move 585 575",
+                                           "wait 0.05", "move 480 420", "wait 0.3"};
+
+const std::vector<ScreenState>& states() {
+  static const std::vector<ScreenState> table = {
+      {"pattern", app::kStateLock, Stored::PatternLock, {"wait 0.4"}},
+      {"pattern-drawing", app::kStateLock, Stored::PatternLock, kDrawing},
+      {"clock", app::kStateLock, Stored::PhoneLock, {"wait 0.9"}},
+      {"keypad",
+       app::kStateLock,
+       Stored::PhoneLock,
+       {"wait 0.9", "drag 100 600 600 600 12", "wait 0.6", "tap 160 820", "tap 360 820"}},
+      {"menu", 0, Stored::Nothing, {"wait 0.5"}},
+      {"pattern-setup",
+       0,
+       Stored::Nothing,
+       {"wait 0.5", "tap 360 775", "wait 0.6", "down 135 800", "wait 0.05", "move 360 800", "wait 0.05",
+        "move 585 800", "wait 0.05", "move 585 575", "wait 0.05", "up 585 575", "wait 0.2"}},
+      {"passcode-setup",
+       0,
+       Stored::PhoneStyleMenu,
+       {"wait 0.5", "tap 360 775", "wait 0.6", "tap 160 820", "tap 360 820"}},
+  };
+  return table;
+}
+
+struct ScreenCase {
+  const ScreenState* state;
+  std::string language;
+  int width, height;
+  std::string name() const {
+    return std::string(state->name) + "-" + language + "-" + std::to_string(width) + "x" + std::to_string(height);
+  }
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name(); }
+
+std::vector<ScreenCase> allCases() {
+  std::vector<ScreenCase> cases;
+  for (const auto& state : states())
+    for (const char* language : {"vi", "en"})
+      for (auto [w, h] : {std::pair{720, 1200}, std::pair{540, 1170}}) cases.push_back({&state, language, w, h});
+  return cases;
+}
+
+// Screens compare at half size, each pixel against the range of its neighbours: the whole screen
+// drawn 0.4 pixel off leaves at most one pixel differing, while a label moved by 10 points, a node
+// gone or one letter changed leaves a hundred or more.
+const testsupport::ReferenceOptions kScreenOptions{24, 0.0002, 1, true};
+
+class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  void TearDown() override {
+    setStateNative(nullptr, nullptr, 0);
+    AppFixture::TearDown();
+  }
+
+  static void seed(Stored stored) {
+    auto* store = eng::UserDefault::getInstance();
+    switch (stored) {
+      case Stored::Nothing:
+        break;
+      case Stored::PatternLock:
+      case Stored::PhoneLock:
+        store->setBoolForKey(StoreKeys::kLockActive, true);
+        store->setIntegerForKey(StoreKeys::kStyleLock,
+                                stored == Stored::PatternLock ? StoreKeys::kStylePattern : StoreKeys::kStylePhone);
+        // A pattern in its earlier form stands in for a saved one: the screen only needs one.
+        store->setIntegerForKey((std::string(StoreKeys::kPatternStem) + "0").c_str(), 1);
+        store->setIntegerForKey((std::string(StoreKeys::kPatternStem) + "1").c_str(), 5);
+        for (int i = 0; i < 4; ++i)
+          store->setIntegerForKey((StoreKeys::kPinStem + std::to_string(i)).c_str(), i);
+        break;
+      case Stored::PhoneStyleMenu:
+        store->setBoolForKey(StoreKeys::kFirstUsing, false);
+        store->setBoolForKey(StoreKeys::kLockActive, true);
+        store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePhone);
+        break;
+    }
+    store->flush();
+  }
+
+  // Starts the application as the program does, then plays the steps frame by frame.
+  void startAndPlay(const ScreenCase& c) {
+    setLanguage(c.language);
+    setNow(2027, 2, 3, 9, 41);
+    seed(c.state->stored);
+    director()->getOpenGLView()->setFrameSize(float(c.width), float(c.height));
+    registerLockScreens();
+    registerSettingsScreens();
+    // The pattern lock picks its pictures at random; a fixed seed makes the picture repeatable.
+    app::Application::registerFirstScreen(app::Application::FirstScreen::kPatternLock, [] {
+      HomeLockScreen* screen = HomeLockScreen::create();
+      screen->seedRandom(2027);
+      return screen;
+    });
+    setStateNative(nullptr, nullptr, c.state->mode);
+    LaunchDelegate delegate;
+    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+
+    std::string script, error;
+    for (const auto& line : c.state->steps) script += line + "\n";
+    ScriptRunner runner;
+    ASSERT_TRUE(runner.load(script, error)) << error;
+    while (runner.beforeFrame()) frame();
+    ASSERT_TRUE(runner.runtimeError().empty()) << runner.runtimeError();
+    ASSERT_FALSE(ended()) << "the screen closed before its picture";
+  }
+};
+
+TEST_P(ScreenReferenceTest, LooksLikeItsReference) {
+  const ScreenCase& c = GetParam();
+  startAndPlay(c);
+  director()->renderFrame();
+  auto result = testsupport::compareWithReference("screens/" + c.name(), kScreenOptions);
+  EXPECT_TRUE(result.ok) << result.message;
+}
+
+std::string caseName(const ::testing::TestParamInfo<ScreenCase>& info) {
+  std::string name = info.param.name();
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenReferenceTest, ::testing::ValuesIn(allCases()), caseName);
+
+}  // namespace
