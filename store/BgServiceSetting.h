@@ -5,11 +5,13 @@
 // address, the sample service on this machine's loopback is used.
 #include <string>
 
+#include "store/StoreKeys.h"
+
 class BgServiceSetting {
  public:
   BgServiceSetting() = delete;
 
-  static constexpr const char* kKey = "KeyBgService";
+  static constexpr const char* kKey = StoreKeys::kBgService;
   static constexpr const char* kDefaultBaseUrl = "http://127.0.0.1:8765";
   static constexpr const char* kListPath = "/MiniGame/service/lockscreen/getlockscreen?pageindex=";
   static constexpr const char* kPageSizeQuery = "&pagesize=10";
