@@ -3,11 +3,12 @@
 # make test   install what is missing, build, run the whole test suite
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make bench  run the benchmarks
+# make fuzz   build the fuzz targets with clang and libFuzzer, run each for a fixed number of inputs
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan bench fuzz clean
 
 all: build
 
@@ -42,5 +43,11 @@ test-asan: deps
 bench: deps build
 	@$(BUILD)/velmora_bench
 
+fuzz: deps
+	@[ -f build-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+	  -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target velmora_fuzz
+	@tools/run-fuzz build-fuzz
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -23,6 +23,7 @@
 #include "platform/SdlWindowView.h"
 #include "platform/UserDefault.h"
 #include "platform/WallClock.h"
+#include "store/BgServiceSetting.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,8 @@ const char* DesktopProgram::usage() {
          "  --size WxH            window size in pixels\n"
          "  --headless            no window\n"
          "  --script FILE         replay input from FILE (see the README)\n"
+         "  --bg-service URL      the background-list service, http(s)://host[:port]; remembered\n"
+         "                        (default: the sample service at http://127.0.0.1:8765)\n"
          "  --trace-input         log every touch and key the window receives\n"
          "  --stats               at the end, print the frames run and the peak memory\n"
          "  --draw-every-frame    headless: draw every frame as a screen would (to measure it)\n"
@@ -141,6 +144,10 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
       o.headless = true;
     } else if (a == "--script") {
       if (!value(a, o.script)) return false;
+    } else if (a == "--bg-service") {
+      std::string url;
+      if (!value(a, url)) return false;
+      if (!BgServiceSetting::checkBaseUrl(url, o.bgService, error)) return false;
     } else {
       error = "unknown argument '" + a + "'";
       return false;
@@ -225,6 +232,13 @@ int DesktopProgram::main(int argc, char** argv) {
   auto* files = eng::FileUtils::getInstance();
   files->setResourceRoot(findResourceRoot());
   files->setWritablePath(o.dataDir.empty() ? defaultDataDir() : o.dataDir);
+  if (!o.bgService.empty()) {
+    std::string refused;
+    if (!BgServiceSetting::setBaseUrl(o.bgService, refused) || !eng::UserDefault::getInstance()->flush()) {
+      std::fprintf(stderr, "velmora: could not store the background service's address %s\n", o.bgService.c_str());
+      return 1;
+    }
+  }
   if (o.haveLang) eng::Device::setLanguageOverride(o.lang);
   if (!o.now.empty()) {
     long long epoch = 0;

@@ -15,6 +15,7 @@ class DesktopProgram {
     int width = 0, height = 0;
     bool headless = false;
     std::string script;
+    std::string bgService;  // base address of the background-list service, checked; "" = keep the stored one
     bool help = false;
     bool traceInput = false;
     bool stats = false;

@@ -18,6 +18,8 @@ inline constexpr const char* kBackground = "KeyBackground";
 // The nine node pictures (string each).
 inline constexpr const char* kItemLockStem = "KeyItemLock";
 inline std::string itemLock(int node) { return kItemLockStem + std::to_string(node); }
+// Base address of the background-list service (string, "" = the default; see BgServiceSetting).
+inline constexpr const char* kBgService = "KeyBgService";
 
 // The lock codes, salted digests only (see LockCodeStore).
 inline constexpr const char* kPinSalt = "KeyPinSalt";

@@ -2137,6 +2137,152 @@ def make_mockups():
     m.save("mock_progress_toast.png")
 
 
+
+# --------------------------------------------------------------------------
+# Pictures of the sample background-list service (tools/bg-service), not assets of the
+# program: 27 backgrounds, three pages of ten, into tools/bg-service-pictures/.
+# --------------------------------------------------------------------------
+
+SERVICE_DIR = ROOT / "tools" / "bg-service-pictures"
+SV_W, SV_H = 720, 1280
+
+SERVICE_PALETTES = [
+    ["#0b1d3a", "#1f4e79", "#5fa8d3", "#cae9ff"],
+    ["#2b0f3a", "#7b2d6b", "#e76f51", "#ffd6a5"],
+    ["#0a2e2a", "#1b6f5c", "#8fd694", "#f1faee"],
+    ["#1a1423", "#3d2c8d", "#916bbf", "#f3c5ff"],
+    ["#301014", "#a4243b", "#f28f3b", "#ffe5b4"],
+    ["#08141f", "#124e66", "#30a5bf", "#f7e9a0"],
+    ["#14213d", "#3a506b", "#fca311", "#fff1d6"],
+    ["#1b2a1e", "#4f6d3a", "#c9a227", "#fbf3d5"],
+    ["#200f2e", "#5a189a", "#ff7aa2", "#ffe3ef"],
+]
+
+
+def sv_gradient(pal, rng):
+    stops = [(0, pal[0]), (rng.uniform(0.35, 0.5), pal[1]), (rng.uniform(0.7, 0.85), pal[2]), (1, pal[3])]
+    if rng.random() < 0.5:
+        stops = [(1 - t, c) for t, c in reversed(stops)]
+    return v_gradient(stops, SV_W, SV_H)
+
+
+def sv_ridges(rng, nrng, pal):
+    img = v_gradient([(0, pal[0]), (0.45, pal[1]), (0.62, pal[2]), (0.75, pal[3]), (1, pal[3])], SV_W, SV_H)
+    img = blob(img, rng.uniform(150, 570), 820, 170, pal[3], 0.7)
+    n = rng.randint(4, 6)
+    for i in range(n):
+        t = i / (n - 1)
+        ys = ridge(nrng, SV_W, 860 + 380 * t, 140 - 60 * t, 2.0 + t, 24)
+        top = mix(pal[2], pal[0], 0.35 + 0.6 * t)
+        img = fill_below(img, ys, top, mix(top, "#000000", 0.25))
+    return img
+
+
+def sv_mesh(rng, nrng, pal):
+    img = sv_gradient(pal, rng)
+    for _ in range(6):
+        img = blob(img, rng.uniform(-100, SV_W + 100), rng.uniform(-100, SV_H + 100), rng.uniform(180, 420),
+                   pal[rng.randrange(1, 4)], rng.uniform(0.35, 0.7), mode="mix")
+    return img
+
+
+def sv_bokeh(rng, nrng, pal):
+    img = v_gradient([(0, pal[0]), (0.6, pal[1]), (1, pal[0])], SV_W, SV_H)
+    img = screen(img, layer_from_pil(bokeh(rng, 45, 30, 110, pal[2:], (0.06, 0.25), 8, SV_W, SV_H)))
+    img = screen(img, layer_from_pil(bokeh(rng, 70, 5, 18, pal[2:], (0.2, 0.5), 2, SV_W, SV_H)))
+    return img
+
+
+def sv_night(rng, nrng, pal):
+    img = v_gradient([(0, "#02040c"), (0.55, pal[0]), (1, pal[1])], SV_W, SV_H)
+    img = screen(img, layer_from_pil(stars(rng, 260, SV_W, SV_H, ymax=1000, glints=3)))
+    mx, my = rng.uniform(160, 560), rng.uniform(180, 420)
+    img = blob(img, mx, my, 120, pal[3], 0.35)
+    moon = Image.new("RGBA", (SV_W, SV_H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(moon)
+    d.ellipse([mx - 55, my - 55, mx + 55, my + 55], fill=rgba(pal[3], 240))
+    d.ellipse([mx - 25, my - 70, mx + 85, my + 40], fill=(0, 0, 0, 0))
+    img = over(img, moon.filter(ImageFilter.GaussianBlur(1.2)))
+    ys = ridge(nrng, SV_W, 1150, 90, 1.6, 20)
+    return fill_below(img, ys, "#05070d", "#000000")
+
+
+def sv_waves(rng, nrng, pal):
+    img = sv_gradient(pal, rng)
+    xs = np.arange(SV_W, dtype=np.float32)
+    n = rng.randint(5, 8)
+    for i in range(n):
+        t = i / (n - 1)
+        base = 520 + 700 * t
+        ys = base + sum(rng.uniform(12, 40) * np.sin(xs / rng.uniform(70, 260) + rng.uniform(0, 6.3))
+                        for _ in range(2))
+        col = mix(pal[3], pal[0], t * 0.85)
+        img = fill_below(img, ys, col, mix(col, pal[0], 0.4), fade=3.0)
+    return img
+
+
+def sv_lowpoly(rng, nrng, pal):
+    base = sv_gradient(pal, rng)
+    art = Image.new("RGB", (SV_W, SV_H))
+    d = ImageDraw.Draw(art)
+    step = 120
+    pts = {}
+    for gy in range(-1, SV_H // step + 2):
+        for gx in range(-1, SV_W // step + 2):
+            pts[gx, gy] = (gx * step + rng.uniform(-40, 40), gy * step + rng.uniform(-40, 40))
+    for (gx, gy), p in pts.items():
+        if (gx + 1, gy + 1) not in pts:
+            continue
+        for tri in ((p, pts[gx + 1, gy], pts[gx + 1, gy + 1]), (p, pts[gx, gy + 1], pts[gx + 1, gy + 1])):
+            cx = int(min(SV_W - 1, max(0, sum(q[0] for q in tri) / 3)))
+            cy = int(min(SV_H - 1, max(0, sum(q[1] for q in tri) / 3)))
+            c = base[cy, cx] * rng.uniform(0.88, 1.12)
+            d.polygon(tri, fill=tuple(int(v) for v in np.clip(c * 255, 0, 255)))
+    return np.asarray(art, dtype=np.float32) / 255.0
+
+
+def sv_ripples(rng, nrng, pal):
+    img = sv_gradient(pal, rng)
+    yy, xx = np.mgrid[0:SV_H, 0:SV_W].astype(np.float32)
+    cx, cy = rng.uniform(0, SV_W), rng.uniform(200, SV_H - 200)
+    r = np.sqrt((xx - cx) ** 2 + (yy - cy) ** 2)
+    wave = (0.5 + 0.5 * np.sin(r / rng.uniform(22, 40))) * np.exp(-r / 900.0)
+    col = np.array([rgba(pal[3])[i] / 255 for i in range(3)], np.float32)
+    return screen(img, wave[..., None] * col * 0.22)
+
+
+def sv_stripes(rng, nrng, pal):
+    img = sv_gradient(pal, rng)
+    yy, xx = np.mgrid[0:SV_H, 0:SV_W].astype(np.float32)
+    a = rng.uniform(0.5, 1.1) * (1 if rng.random() < 0.5 else -1)
+    u = xx * math.cos(a) + yy * math.sin(a)
+    band = 0.5 + 0.5 * np.sin(u / rng.uniform(40, 90))
+    band = np.clip((band - 0.5) * 6 + 0.5, 0, 1)  # soft-edged bands
+    col = np.array([rgba(pal[2])[i] / 255 for i in range(3)], np.float32)
+    return img * (1 - band[..., None] * 0.25) + col * band[..., None] * 0.25
+
+
+SERVICE_KINDS = [sv_ridges, sv_mesh, sv_bokeh, sv_night, sv_waves, sv_lowpoly, sv_ripples, sv_stripes,
+                 sv_mesh]
+
+
+def make_service_backgrounds(count=27):
+    SERVICE_DIR.mkdir(parents=True, exist_ok=True)
+    for old in SERVICE_DIR.glob("bg*.jpg"):
+        old.unlink()
+    for i in range(count):
+        name = "bg%02d" % (i + 1)
+        rng = random.Random(seed_of("service_" + name))
+        nrng = np.random.default_rng(seed_of("service_" + name))
+        kind = SERVICE_KINDS[i % len(SERVICE_KINDS)]
+        pal = SERVICE_PALETTES[(i * 4 + (i // 9) * 2) % len(SERVICE_PALETTES)]
+        img = vignette(kind(rng, nrng, pal), 0.3)
+        img = grain(img, nrng, 0.006)
+        to_image(img).save(SERVICE_DIR / (name + ".jpg"), "JPEG", quality=80, optimize=True,
+                           progressive=False, subsampling="4:2:0")
+    total = sum(f.stat().st_size for f in SERVICE_DIR.glob("bg*.jpg"))
+    print("%s: %d pictures, %.1f MB" % (SERVICE_DIR.relative_to(ROOT), count, total / 1e6))
+
 # --------------------------------------------------------------------------
 
 def main():
@@ -2150,6 +2296,7 @@ def main():
                  make_keypad, make_slides, make_set_bg, make_themes,
                  bg_menu, bg_noel, bg_zodiac, bg_item1, bg_item2, bg_item3, bg_item4, bg_item5):
         step()
+    make_service_backgrounds()
     print("sound")
     make_click()
     make_licenses()
@@ -2162,4 +2309,6 @@ def main():
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--service-backgrounds"]:
+        sys.exit(make_service_backgrounds())
     sys.exit(main())

@@ -117,6 +117,20 @@ TEST_F(ProgramTest, StoreSetAndDumpRoundTripSortedWithTypes) {
             "LockActive bool true\n");
 }
 
+TEST_F(ProgramTest, BgServiceIsCheckedStoredAndRemembered) {
+  for (const char* bad : {"ftp://host", "http://host/path", "http://host:70000", "127.0.0.1:8765"}) {
+    auto r = runVelmora({"settings", "--headless", "--data-dir", mDir, "--bg-service", bad});
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_NE(r.err.find("velmora: the background service's address"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(runVelmora({"store", "dump", "--data-dir", mDir}).out.find("KeyBgService"), std::string::npos);
+  // 2: headless without a script, the program is still running when it stops.
+  EXPECT_EQ(runVelmora({"settings", "--headless", "--data-dir", mDir, "--bg-service", "https://bg.example.org:8443/"}).status, 2);
+  EXPECT_EQ(runVelmora({"settings", "--headless", "--data-dir", mDir}).status, 2);  // kept without the option
+  EXPECT_NE(runVelmora({"store", "dump", "--data-dir", mDir}).out.find("KeyBgService string https://bg.example.org:8443\n"),
+            std::string::npos);
+}
+
 // A real window under a virtual X server, driven with real input from xdotool.
 TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))

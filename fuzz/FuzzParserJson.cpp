@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the background list's JSON reader as the service's answer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ParserData/ParserJson.h"
+#include "platform/Log.h"
+#include "platform/Ref.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  eng::setLogSink([](const std::string&) {});  // "Parse Err" for most inputs
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  {
+    eng::RefVector<BgModel> models = ParserJson::getBgImage(text);
+    for (BgModel* model : models) {
+      // Every model the reader gives has an id and a link that can be read whole.
+      volatile std::size_t length = model->getLink().size();
+      (void)length;
+    }
+  }
+  eng::AutoreleasePool::getInstance()->clear();  // the end of a frame
+  return 0;
+}
