@@ -15,7 +15,7 @@
 
 #include "desktop/SceneDump.h"
 #include "host/GallaryHelper.h"
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 #include "platform/ClippingNode.h"
 #include "platform/Sprite.h"
 #include "tests/support/EngineFixture.h"
