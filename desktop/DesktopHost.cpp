@@ -1,8 +1,16 @@
 #include "desktop/DesktopHost.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,13 +167,94 @@ bool DesktopHost::isPickerOpen() {
 }
 
 void DesktopHost::answerPicker(const std::string& path) {
+  std::string dataDir;
   {
     std::lock_guard<std::mutex> lock(gMutex);
     gPickerOpen = false;
+    dataDir = gOptions.dataDir;
   }
-  // The phone's host answers on a thread of its own.
-  std::thread host([path]() { onPickerGallary(nullptr, nullptr, path.c_str()); });
+  // The phone's host prepares the picture and answers on a thread of its own.
+  std::thread host([path, dataDir]() {
+    const std::string answer = path.empty() ? std::string() : copyPicked(dataDir, path);
+    onPickerGallary(nullptr, nullptr, answer.c_str());
+  });
   host.join();
+}
+
+namespace {
+// The picture's own extension, lower case, when it is a plain short one; else none.
+std::string extensionOf(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (ext.size() < 2 || ext.size() > 6) return "";
+  for (const char c : ext.substr(1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return "";
+  }
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// Reads all of fd into out, giving up past limit bytes.
+bool copyAll(int from, int to, long long limit) {
+  char buffer[65536];
+  long long total = 0;
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    total += n;
+    if (total > limit) return false;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+}  // namespace
+
+std::string DesktopHost::copyPicked(const std::string& dataDir, const std::string& path) {
+  if (dataDir.empty() || path.empty()) return "";
+  // Opened first and checked on the open file, so what is checked is what is copied.
+  int from = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (from < 0) {
+    eng::log("host: cannot open the chosen picture %s", path.c_str());
+    return "";
+  }
+  struct stat st {};
+  if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPhotoBytes) {
+    eng::log("host: the chosen picture %s is not a regular file of at most %lld bytes", path.c_str(), kMaxPhotoBytes);
+    close(from);
+    return "";
+  }
+  const std::filesystem::path folder = std::filesystem::path(dataDir) / kPhotoFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  // A new name each time: an earlier copy may still be shown by a node or a background.
+  static std::atomic<unsigned> counter{0};
+  const long long stamp =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string ext = extensionOf(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "photo-" + std::to_string(stamp) + "-" + std::to_string(counter++) + ext;
+    const std::string target = (folder / name).string();
+    int to = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (to < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    const bool copied = copyAll(from, to, kMaxPhotoBytes);
+    const bool closed = close(to) == 0;
+    close(from);
+    if (copied && closed) return target;
+    unlink(target.c_str());
+    eng::log("host: cannot copy the chosen picture %s", path.c_str());
+    return "";
+  }
+  close(from);
+  eng::log("host: cannot make a copy of the chosen picture in %s", folder.string().c_str());
+  return "";
 }
 
 void DesktopHost::setVibrateHook(std::function<void()> hook) { gVibrate = std::move(hook); }

@@ -2,6 +2,8 @@
 // The desktop's stand-in for the phone's host activities. It offers every host method the
 // program calls, prints one line per call on standard output ("host: Class.method(args)"),
 // remembers the on/off state in a small file of its own, and answers photo-picker requests.
+// Like the phone's host, the picker hands back a copy of the chosen picture kept in a folder of
+// its own under the data folder (kPhotoFolder), never the chosen file itself.
 #include <functional>
 #include <string>
 
@@ -11,13 +13,21 @@ class DesktopHost {
     std::string dataDir;     // where the host keeps its own file
     bool headless = true;    // no display: the picker is answered by scripts only
   };
+  static constexpr const char* kPhotoFolder = "DesiredSubfolderName";
+  static constexpr long long kMaxPhotoBytes = 64ll * 1024 * 1024;
+
   static void install(const Options& options);
   static void uninstall();
 
   // True between a picker request and its answer.
   static bool isPickerOpen();
-  // Answers the open picker request with path, from another thread as a phone would.
+  // The user chose path in the picker: the host copies it and answers the open request with
+  // the copy's path ("" when it cannot be copied, and for an empty path), from another thread
+  // as a phone would.
   static void answerPicker(const std::string& path);
+  // Copies a chosen picture into <dataDir>/DesiredSubfolderName/ under a new name and returns
+  // the copy's path; "" for anything but a readable regular file of at most kMaxPhotoBytes.
+  static std::string copyPicked(const std::string& dataDir, const std::string& path);
 
   // The window's shake for vibration; set by the program when it has a window.
   static void setVibrateHook(std::function<void()> hook);

@@ -74,7 +74,8 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
     } else if (word == "pick" || word == "shot" || word == "dump") {
       c.kind = word == "pick" ? Command::Pick : word == "shot" ? Command::Shot : Command::Dump;
       std::getline(in >> std::ws, c.argument);
-      if (c.argument.empty()) return fail(word + " takes a path");
+      // A bare pick is the user choosing nothing usable: the host answers "".
+      if (c.argument.empty() && c.kind != Command::Pick) return fail(word + " takes a path");
     } else if (word == "quit") {
       c.kind = Command::Quit;
       std::string extra;

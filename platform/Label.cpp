@@ -77,6 +77,9 @@ void Label::layout() {
   if (mDimensions.width > 0) {
     pango_layout_set_width(mLayout, int(mDimensions.width * PANGO_SCALE));
     pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
+  } else if (mMaxLineWidth > 0) {
+    pango_layout_set_width(mLayout, int(mMaxLineWidth * PANGO_SCALE));
+    pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
   } else {
     pango_layout_set_width(mLayout, -1);
   }
@@ -135,7 +138,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float a
   }
   float offsetX = 0;
   if (mDimensions.width <= 0) {
-    // An unwrapped layout's logical box may start left of 0 for some scripts.
+    // An unwrapped layout's logical box may start left of 0 for some scripts; lines wrapped
+    // at a maximum width start where the widest one is placed inside that width.
     PangoRectangle logical;
     pango_layout_get_extents(mLayout, nullptr, &logical);
     offsetX = -logical.x / float(PANGO_SCALE);

@@ -37,7 +37,10 @@ class Label : public Node {
   TextHAlignment getHorizontalAlignment() const { return mHAlign; }
   void setDimensions(float width, float height);
   void setWidth(float width) { setDimensions(width, mDimensions.height); }
-  void setMaxLineWidth(float width) { setWidth(width); }
+  // Wraps lines longer than width but, unlike a fixed width, keeps the box as wide as the
+  // widest line: a short text stays narrow. 0 turns it off.
+  void setMaxLineWidth(float width) { mMaxLineWidth = width; invalidate(); }
+  float getMaxLineWidth() const { return mMaxLineWidth; }
   // Distance between baselines, in points; 0 for the font's own.
   void setLineHeight(float height);
   float getLineHeight() const { return mLineHeight; }
@@ -64,6 +67,7 @@ class Label : public Node {
   std::string mText, mFontFile;
   float mFontSize = 12;
   Size mDimensions;
+  float mMaxLineWidth = 0;
   TextHAlignment mHAlign = TextHAlignment::LEFT;
   TextVAlignment mVAlign = TextVAlignment::TOP;
   float mLineHeight = 0;

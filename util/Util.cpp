@@ -64,6 +64,8 @@ eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
 
 int Util::circleImageShortSide(float r) { return int(std::ceil(r * 2 * kDiscPixelsPerPoint)); }
 
+int Util::itemLockShortSide() { return int(std::ceil(kItemLockSize * kDiscPixelsPerPoint)); }
+
 eng::ClippingNode* Util::createCircleImage(const std::string& path, float r) {
   // The disc never shows the picture larger than its diameter (up to 3 pixels a point), so a
   // camera photo is kept no larger than that.

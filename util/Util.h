@@ -28,6 +28,8 @@ class Util {
   static eng::ClippingNode* createCircleImage(eng::Sprite* sprite, float r);
   // The shorter side, in pixels, at which a picture cut to a disc of radius r is kept.
   static int circleImageShortSide(float r);
+  // The same for a picture fitted to the lock-item square (its shorter side covers it).
+  static int itemLockShortSide();
   // The same from a picture file; null when the picture cannot be loaded.
   static eng::ClippingNode* createCircleImage(const std::string& path, float r);
 

@@ -41,7 +41,8 @@ bool NodeLock::init() {
     addChild(disc, 1);
     return true;
   }
-  if (auto* picture = eng::Sprite::create(mPath)) {
+  // Kept no larger than the item square needs, whether a theme picture or a camera photo.
+  if (auto* picture = eng::Sprite::createForShortSide(mPath, Util::itemLockShortSide())) {
     picture->setPosition(0, 0);
     Util::reScaleItemLock(picture);
     Util::reScaleSprite(picture);

@@ -1,0 +1,148 @@
+// Toasts: one at a time in the order asked for, each faded in, held and faded out; long texts
+// wrap and the background grows with them; a toast stays above the screens.
+#include "widgets/Toast.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Label.h"
+#include "platform/Sprite.h"
+#include "store/Res.h"
+#include "tests/app/ShellTestSupport.h"
+#include "tests/support/Screenshot.h"
+
+namespace {
+
+class ToastTest : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    Res::initRes(1);
+    auto* screen = makeScreen("A");
+    application()->switchScreen(screen);
+    if (auto* bg = eng::Sprite::create("bg/bg_item2.jpg")) {
+      bg->setPosition(360, 600);
+      screen->getLayer()->addChild(bg);
+    }
+    frame();
+  }
+  Toast* onScreen() const { return dynamic_cast<Toast*>(application()->getChildByTag(Toast::kTag)); }
+  static eng::Label* label(Toast* toast) {
+    for (eng::Node* child : toast->getChildren())
+      if (auto* l = dynamic_cast<eng::Label*>(child)) return l;
+    return nullptr;
+  }
+  static eng::Node* background(Toast* toast) { return toast->getChildren().empty() ? nullptr : toast->getChildren()[0]; }
+};
+
+TEST_F(ToastTest, ThreeToastsShowOneAfterTheOtherForTheirFullTime) {
+  Toast::show(application(), "one", 2.0f);
+  Toast::show(application(), "two", 2.0f);
+  Toast::show(application(), "three", 2.0f);
+  EXPECT_TRUE(Toast::mIsShowing);
+  EXPECT_EQ(Toast::mListWait4Show.size(), 2u);
+
+  struct Span {
+    std::string text;
+    float from = -1, to = -1;
+    int maxOpacity = 0;
+  };
+  std::vector<Span> spans;
+  const float dt = 0.01f;
+  float t = 0;
+  for (int i = 0; i < 900 && (Toast::mIsShowing || onScreen()); ++i) {
+    Toast* toast = onScreen();
+    if (toast) {
+      if (spans.empty() || spans.back().text != toast->getText()) spans.push_back({toast->getText(), t, t, 0});
+      spans.back().to = t;
+      spans.back().maxOpacity = std::max<int>(spans.back().maxOpacity, background(toast)->getOpacity());
+    }
+    frame(dt);
+    t += dt;
+  }
+  ASSERT_EQ(spans.size(), 3u);
+  const char* order[] = {"one", "two", "three"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(order[i]);
+    EXPECT_EQ(spans[i].text, order[i]);
+    EXPECT_NEAR(spans[i].to - spans[i].from, 2.6f, 0.03f);
+    EXPECT_EQ(spans[i].maxOpacity, 255);
+    if (i) {
+      EXPECT_NEAR(spans[i].from, spans[i - 1].to, 0.03f);  // no gap, no overlap
+    }
+  }
+  EXPECT_FALSE(Toast::mIsShowing);
+  EXPECT_TRUE(Toast::mListWait4Show.empty());
+
+  // Idle again: the next toast shows at once.
+  Toast::show(application(), "four", 1.0f);
+  ASSERT_NE(onScreen(), nullptr);
+  EXPECT_EQ(onScreen()->getText(), "four");
+}
+
+TEST_F(ToastTest, TheBackgroundFitsTheTextAndLongTextsWrapAt576) {
+  struct Case {
+    std::string text;
+    bool wraps;
+  } cases[] = {
+      {"No conection network!", false},
+      {"A message long enough that it cannot possibly fit on one line of the toast, so it wraps", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Toast::show(application(), c.text, 2.0f);
+    Toast* toast = onScreen();
+    ASSERT_NE(toast, nullptr);
+    eng::Label* text = label(toast);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getLineCount() > 1, c.wraps);
+    EXPECT_LE(text->getContentSize().width, 576);
+    if (!c.wraps) {
+      EXPECT_LT(text->getContentSize().width, 500);  // a short text keeps a short box
+    }
+    const float w = text->getContentSize().width * text->getScaleX() + 20;
+    const float h = text->getContentSize().height * text->getScaleY() + 10;
+    EXPECT_EQ(toast->getContentSize(), eng::Size(w, h));
+    EXPECT_EQ(background(toast)->getContentSize(), eng::Size(w, h));
+    EXPECT_STREQ(background(toast)->kind(), "Scale9Sprite");
+    EXPECT_EQ(text->getPosition(), eng::Vec2(w / 2, h / 2 + 5));
+    EXPECT_EQ(toast->getPosition(), eng::Vec2(360, 150));
+    EXPECT_EQ(toast->getLocalZOrder(), Toast::kZ);
+    EXPECT_EQ(background(toast)->getOpacity(), 1);  // fading in from almost nothing
+    step(0.35f);
+    EXPECT_EQ(background(toast)->getOpacity(), 255);
+    EXPECT_EQ(text->getOpacity(), 255);
+    if (c.wraps) {
+      director()->renderFrame();
+      auto result = testsupport::compareWithReference("toast_wrapped");
+      EXPECT_TRUE(result.ok) << result.message;
+    }
+    step(2.5f);
+    EXPECT_EQ(onScreen(), nullptr);
+  }
+}
+
+TEST_F(ToastTest, StaysAboveTheScreensThroughASwitch) {
+  Toast::show(application(), "Not created img", 2.0f);
+  frame();
+  application()->switchScreenWithAni(makeScreen("B"));
+  step(0.3f);
+  ASSERT_NE(onScreen(), nullptr);
+  EXPECT_EQ(drawnChildren().back(), onScreen());
+  application()->switchScreen(makeScreen("C"));
+  frame();
+  ASSERT_NE(onScreen(), nullptr);
+  EXPECT_EQ(drawnChildren().back(), onScreen());
+}
+
+TEST_F(ToastTest, AToastTakenAwayUnfinishedDoesNotBlockTheNextOne) {
+  Toast::show(application(), "first", 2.0f);
+  Toast::show(application(), "waiting", 2.0f);
+  application()->removeChildByTag(Toast::kTag, true);  // as when the scene is torn down
+  EXPECT_FALSE(Toast::mIsShowing);
+  EXPECT_TRUE(Toast::mListWait4Show.empty());
+  Toast::show(application(), "next", 2.0f);
+  ASSERT_NE(onScreen(), nullptr);
+  EXPECT_EQ(onScreen()->getText(), "next");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "widgets/Progress.h"
+
+#include "app/Application.h"
+#include "platform/Action.h"
+#include "platform/Label.h"
+#include "platform/Layer.h"
+#include "store/Res.h"
+
+bool Progress::isShowing = false;
+Progress* Progress::mInstance = nullptr;
+
+namespace {
+constexpr const char* kCaptionFont = "fonts/UTM DuepuntozeroBold_1.ttf";
+constexpr float kCaptionSize = 40;
+constexpr int kCaptionText = 35;
+constexpr uint8_t kShadeAlpha = 120;
+const eng::Vec2 kSpinnerPosition(360, 600);
+constexpr float kCaptionDrop = 70;
+}  // namespace
+
+void Progress::show(bool) {
+  if (isShowing) return;
+  isShowing = true;
+  mInstance = create();
+  app::Application::getInstance()->addDialog(mInstance);
+}
+
+void Progress::hide() {
+  if (!mInstance) return;
+  Progress* dialog = mInstance;
+  if (dialog->mSpinner) dialog->mSpinner->stopAllActions();
+  dialog->stopAllActions();
+  app::Application::getInstance()->removeDialog(dialog);  // leaving the scene resets isShowing
+  mInstance = nullptr;
+}
+
+Progress* Progress::create() {
+  auto* dialog = new Progress();
+  dialog->autorelease();
+  dialog->init();
+  return dialog;
+}
+
+Progress::~Progress() {
+  if (mInstance == this) mInstance = nullptr;
+}
+
+bool Progress::init() {
+  setAnchorPoint(eng::Vec2(0, 0));
+  setPosition(0, 0);
+
+  auto* shade = eng::LayerColor::create(eng::Color4B(0, 0, 0, kShadeAlpha), 720, 1200);
+  shade->setPosition(0, 0);
+  addChild(shade);
+
+  // The spinner stays round on a stretched screen: the axis the view stretches less is
+  // scaled up to match.
+  const eng::Size scale = app::Application::getInstance()->mScale;
+  const float sx = scale.width, sy = scale.height;
+  if (sx > 0 && sy > 0) {
+    if (sx >= sy) {
+      mSpinnerScaleX = kBaseScale;
+      mSpinnerScaleY = kBaseScale * sx / sy;
+    } else {
+      mSpinnerScaleX = kBaseScale * sy / sx;
+      mSpinnerScaleY = kBaseScale;
+    }
+  }
+
+  const std::string sheet = Res::getImg(0);
+  for (int k = 0; k < kFrameCount; ++k) {
+    eng::Rect rect(float(k % 3 * kFrameSide), float(k / 3 * kFrameSide), kFrameSide, kFrameSide);
+    if (eng::SpriteFrame* frame = eng::SpriteFrame::create(sheet, rect)) mListFrame.emplace_back(frame);
+  }
+  // Without its picture the spinner is an empty sprite: the dialog still blocks input.
+  mSpinner = eng::Sprite::create(sheet, eng::Rect(0, 0, kFrameSide, kFrameSide));
+  if (!mSpinner) mSpinner = eng::Sprite::create();
+  mSpinner->setPosition(kSpinnerPosition);
+  mSpinner->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+  mSpinner->setScaleX(mSpinnerScaleX);
+  mSpinner->setScaleY(mSpinnerScaleY);
+  addChild(mSpinner);
+
+  auto* caption = eng::Label::createWithTTF(Res::getString(kCaptionText), kCaptionFont, kCaptionSize);
+  caption->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+  caption->setPosition(kSpinnerPosition.x, kSpinnerPosition.y - kCaptionDrop);
+  caption->setTextColor(eng::Color4B(255, 255, 255, 255));
+  addChild(caption);
+
+  if (mListFrame.size() == std::size_t(kFrameCount)) {
+    std::vector<eng::SpriteFrame*> frames;
+    for (const auto& f : mListFrame) frames.push_back(f.get());
+    auto* animation = eng::Animation::createWithSpriteFrames(frames, kFrameDelay);
+    auto* cycle = eng::Sequence::create(eng::Animate::create(animation),
+                                        eng::CallFunc::create([this]() { endAnimation(); }));
+    mSpinner->runAction(eng::RepeatForever::create(cycle));
+  }
+  return true;
+}
+
+void Progress::endAnimation() {
+  const int r = int(mSpinner->getRotation()) + 90;
+  std::swap(mSpinnerScaleX, mSpinnerScaleY);
+  mSpinner->setRotation(float(r));
+  mSpinner->setScaleX(mSpinnerScaleX);
+  mSpinner->setScaleY(mSpinnerScaleY);
+}
+
+void Progress::onExit() {
+  BaseDialog::onExit();
+  isShowing = false;
+  if (mInstance == this) mInstance = nullptr;
+  mListFrame.clear();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A short message near the bottom of the screen: fades in, stays for its duration, fades out.
+// Toasts never overlap: one asked for while another shows waits its turn, first in, first out.
+#include <string>
+
+#include "platform/Layer.h"
+#include "platform/Node.h"
+
+class Toast : public eng::Node {
+ public:
+  static constexpr int kTag = 8785768;
+  static constexpr int kZ = 10000;
+  static constexpr float kFade = 0.3f;
+  static constexpr float kMaxLineWidth = 576;
+
+  // Shows the message at once, or after the toasts already waiting.
+  static void show(eng::Scene* scene, const std::string& text, float duration);
+  // A toast with its fields set, not yet shown.
+  static Toast* create(eng::Scene* scene, const std::string& text, float duration);
+
+  const char* kind() const override { return "Toast"; }
+  // Puts this toast on screen.
+  void show();
+  // End of the toast's animation: leaves the scene and shows the next waiting toast.
+  void endShow();
+  void onExit() override;
+
+  const std::string& getText() const { return mText; }
+  float getDuration() const { return mDuration; }
+
+  static eng::RefVector<Toast> mListWait4Show;
+  static bool mIsShowing;
+
+ private:
+  Toast() = default;
+
+  eng::Scene* mScene = nullptr;  // the application scene, which outlives its toasts
+  std::string mText;
+  float mDuration = 0;
+  bool mEnding = false;
+};
