@@ -110,12 +110,20 @@ void TableView::reloadData() {
   mTouchedCell = nullptr;
   std::vector<TableViewCell*> used = mCellsUsed;
   for (TableViewCell* cell : used) queueCell(cell);
+  // A top-down list keeps what was at the top of the view there as its content grows or
+  // shrinks below it.
+  Direction direction = mOldDirection;
+  bool fromTop = mFillOrder == VerticalFillOrder::TOP_DOWN && getDirection() != Direction::HORIZONTAL;
+  float belowTop = getContentOffset().y - minContainerOffset().y;
   updateCellPositions();
   updateContentSize();
-  // Fewer cells than before may leave the offset past the new end.
-  Vec2 offset = getContentOffset();
-  if (!isDragging() && !isMoving() && restingOffset(offset) != offset)
-    setContentOffset(restingOffset(offset));
+  if (!isDragging() && !isMoving() && direction == getDirection()) {
+    Vec2 offset = getContentOffset();
+    if (fromTop) offset.y = minContainerOffset().y + belowTop;
+    // Fewer cells than before may leave the offset past the new end.
+    offset = restingOffset(offset);
+    if (offset != getContentOffset()) setContentOffset(offset);
+  }
   layoutVisibleCells();
 }
 
