@@ -68,7 +68,9 @@ TEST_F(MultiColumnTableViewTest, ColumnsRowsAndPlaces) {
     EXPECT_EQ(grid->getContentSize(), Size(c.width, height));
     EXPECT_EQ(grid->minContainerOffset(), Vec2(c.view.width - c.width, c.view.height - height - 30));
     EXPECT_EQ(grid->getContentSize(), Size(c.width, height + 30));
-    if (c.count > 0) EXPECT_EQ(grid->offsetFromIndex(c.probe), c.probeAt);
+    if (c.count > 0) {
+      EXPECT_EQ(grid->offsetFromIndex(c.probe), c.probeAt);
+    }
   }
 }
 
