@@ -45,17 +45,11 @@ class MenuScreen : public SettingsScreen {
   // The row under a point's y; -1 and below, or 7 and above, are no row.
   static int rowAt(float y);
 
-  // What tests and the scene dump look at.
+  // The state the screen tests check.
   bool isActive() const { return mIsActive; }
   int touchRow() const { return mTouchRow; }
   int touchSide() const { return mTouchSide; }
   const eng::RefVector<eng::SpriteFrame>& listFrame() const { return mListFrame; }
-  eng::Label* labelWarning() const { return mLbWarning; }
-  eng::Sprite* spriteTick() const { return mSpTick; }
-  eng::Sprite* spriteActive() const { return mSpActive; }
-  eng::Label* labelActive() const { return mLbActive; }
-  eng::Sprite* spriteStylePattern() const { return mSpStylePattern; }
-  eng::Sprite* spriteStyleIphone() const { return mSpStyleIphone; }
 
  protected:
   MenuScreen() : SettingsScreen({.readinessFollowsControl = true, .backDismissesDialogs = true}) {}

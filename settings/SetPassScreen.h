@@ -42,9 +42,6 @@ class SetPassScreen : public SettingsScreen {
   bool isDrawing() const { return mIsDrawing; }
   const PatternGrid::Sequence& getListPass() const { return mListPass; }
   const PatternGrid& grid() const { return mGrid; }
-  eng::Label* labelStatus() const { return mLbStatus; }
-  eng::Label* labelWrong() const { return mLbWrong; }
-  eng::MenuItemImage* buttonOk() const { return mBtOk; }
 
  protected:
   explicit SetPassScreen(int mode) : SettingsScreen({}), mMode(mode) {}

@@ -73,7 +73,7 @@ class MenuScreenTest : public testsupport::AppFixture {
   }
   // Which style the two buttons show as selected: 0, 1, or -1 when they disagree.
   int shownStyle() const {
-    const std::string p = picture(mMenu->spriteStylePattern()), i = picture(mMenu->spriteStyleIphone());
+    const std::string p = picture(named<eng::Sprite>(mMenu, "stylePattern")), i = picture(named<eng::Sprite>(mMenu, "styleIphone"));
     if (p == kSelected && i == kUnselected) return 0;
     if (p == kUnselected && i == kSelected) return 1;
     return -1;
@@ -101,9 +101,9 @@ TEST_F(MenuScreenTest, FirstUseSwitchesTheLockOnAndTellsTheHostBeforeTheBanner) 
   open();
   EXPECT_EQ(hostCalls(), (std::vector<std::string>{"AppActivity.setActive(1)", "AppActivity.showAdBannerBottom()"}));
   EXPECT_TRUE(mMenu->isActive());
-  EXPECT_TRUE(mMenu->spriteTick()->isVisible());
-  EXPECT_EQ(mMenu->labelActive()->getString(), "Deactive lock screen");
-  EXPECT_EQ(picture(mMenu->spriteActive()), "menu/menu_icon_unlock.png");
+  EXPECT_TRUE(named<eng::Sprite>(mMenu, "tick")->isVisible());
+  EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), "Deactive lock screen");
+  EXPECT_EQ(picture(named<eng::Sprite>(mMenu, "iconActive")), "menu/menu_icon_unlock.png");
 
   restartStore();
   EXPECT_FALSE(store()->getBoolForKey("KeyFirstUsing", true));
@@ -116,9 +116,9 @@ TEST_F(MenuScreenTest, FirstUseSwitchesTheLockOnAndTellsTheHostBeforeTheBanner) 
   open();
   EXPECT_EQ(calls("AppActivity.setActive(1)"), 1);
   EXPECT_FALSE(mMenu->isActive());
-  EXPECT_FALSE(mMenu->spriteTick()->isVisible());
-  EXPECT_EQ(mMenu->labelActive()->getString(), "Active lock screen");
-  EXPECT_EQ(picture(mMenu->spriteActive()), "menu/menu_icon_lock.png");
+  EXPECT_FALSE(named<eng::Sprite>(mMenu, "tick")->isVisible());
+  EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), "Active lock screen");
+  EXPECT_EQ(picture(named<eng::Sprite>(mMenu, "iconActive")), "menu/menu_icon_lock.png");
 }
 
 TEST_F(MenuScreenTest, AStoreThatLostTheFirstUseKeyShowsThePatternStyleAgain) {
@@ -188,14 +188,14 @@ TEST_F(MenuScreenTest, LayoutOfTheHeaderRowsAndStyleButtons) {
     EXPECT_FLOAT_EQ(line->getScaleY(), 1.5f);
   }
 
-  eng::Label* warning = mMenu->labelWarning();
+  eng::Label* warning = named<eng::Label>(mMenu, "warning");
   EXPECT_FALSE(warning->isVisible());
   EXPECT_EQ(warning->getString(), "Not password!");
   EXPECT_FLOAT_EQ(warning->getPositionY(), warning->getContentSize().height);
   const eng::Color4B blue = warning->getTextColor();
   EXPECT_EQ((std::vector<int>{blue.r, blue.g, blue.b, blue.a}), (std::vector<int>{0, 0, 255, 255}));
-  EXPECT_FALSE(mMenu->spriteTick()->isVisible());
-  EXPECT_FLOAT_EQ(mMenu->spriteTick()->getScaleX(), 0.5f);
+  EXPECT_FALSE(named<eng::Sprite>(mMenu, "tick")->isVisible());
+  EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getScaleX(), 0.5f);
   EXPECT_EQ(mMenu->listFrame().size(), 4u);
   EXPECT_EQ(static_cast<eng::Label*>(child("title"))->getString(), "VELMORA");
   EXPECT_EQ(shownStyle(), 0);
@@ -206,7 +206,7 @@ TEST_F(MenuScreenTest, VietnameseTexts) {
   setStored(true, 1);
   open();
   EXPECT_EQ(static_cast<eng::Label*>(child("title"))->getString(), "KHÓA MÀN HÌNH");
-  EXPECT_EQ(mMenu->labelActive()->getString(), "Huỷ kích hoạt");
+  EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), "Huỷ kích hoạt");
   EXPECT_EQ(static_cast<eng::Label*>(child("lbStylePattern"))->getString(), "Hình ảnh");
   EXPECT_EQ(shownStyle(), 1);
 }
@@ -214,15 +214,15 @@ TEST_F(MenuScreenTest, VietnameseTexts) {
 TEST_F(MenuScreenTest, TheTickPlaysItsFourFramesOnceWhenTheLockIsOn) {
   setStored(true, 0);
   open();
-  EXPECT_FLOAT_EQ(mMenu->spriteTick()->getTextureRect().origin.x, 0);
+  EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 0);
   step(0.45f);
-  EXPECT_FLOAT_EQ(mMenu->spriteTick()->getTextureRect().origin.x, 300) << "ends on the last frame";
-  EXPECT_EQ(mMenu->spriteTick()->getNumberOfRunningActions(), 0u);
+  EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300) << "ends on the last frame";
+  EXPECT_EQ(named<eng::Sprite>(mMenu, "tick")->getNumberOfRunningActions(), 0u);
   tap(kX, kActiveY);  // off
   tap(kX, kActiveY);  // on again: the tick plays from its first frame
-  EXPECT_LT(mMenu->spriteTick()->getTextureRect().origin.x, 300);
+  EXPECT_LT(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
   step(0.45f);
-  EXPECT_FLOAT_EQ(mMenu->spriteTick()->getTextureRect().origin.x, 300);
+  EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
 }
 
 // ---- rows
@@ -338,23 +338,23 @@ TEST_F(MenuScreenTest, SwitchingOffAndOnStoresTellsTheHostAndShowsTheState) {
   tap(kX, kActiveY);
   EXPECT_EQ(hostCalls().back(), "AppActivity.setActive(0)");
   EXPECT_FALSE(mMenu->isActive());
-  EXPECT_FALSE(mMenu->spriteTick()->isVisible());
-  EXPECT_EQ(picture(mMenu->spriteActive()), "menu/menu_icon_lock.png");
-  EXPECT_EQ(mMenu->labelActive()->getString(), "Active lock screen");
+  EXPECT_FALSE(named<eng::Sprite>(mMenu, "tick")->isVisible());
+  EXPECT_EQ(picture(named<eng::Sprite>(mMenu, "iconActive")), "menu/menu_icon_lock.png");
+  EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), "Active lock screen");
   restartStore();
   EXPECT_FALSE(storedActive());
 
   tap(kX, kActiveY);
   EXPECT_EQ(hostCalls().back(), "AppActivity.setActive(1)");
   EXPECT_TRUE(mMenu->isActive());
-  EXPECT_TRUE(mMenu->spriteTick()->isVisible());
-  EXPECT_EQ(picture(mMenu->spriteActive()), "menu/menu_icon_unlock.png");
-  EXPECT_EQ(mMenu->labelActive()->getString(), "Deactive lock screen");
+  EXPECT_TRUE(named<eng::Sprite>(mMenu, "tick")->isVisible());
+  EXPECT_EQ(picture(named<eng::Sprite>(mMenu, "iconActive")), "menu/menu_icon_unlock.png");
+  EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), "Deactive lock screen");
   restartStore();
   EXPECT_TRUE(storedActive());
 
   EXPECT_EQ(sounds(), soundsBefore + 2);
-  EXPECT_FALSE(mMenu->labelWarning()->isVisible()) << "the pattern is stored";
+  EXPECT_FALSE(named<eng::Label>(mMenu, "warning")->isVisible()) << "the pattern is stored";
   for (const std::string& call : hostCalls()) {
     if (call.rfind("AppActivity.setActive(", 0) == 0) {
       EXPECT_TRUE(call == "AppActivity.setActive(0)" || call == "AppActivity.setActive(1)") << call;
@@ -382,7 +382,7 @@ TEST_F(MenuScreenTest, TheWarningShowsWhenTheCurrentStyleHasNoCode) {
     setStored(false, c.style);
     open();
     tap(kX, kActiveY);
-    EXPECT_EQ(mMenu->labelWarning()->isVisible(), c.warning);
+    EXPECT_EQ(named<eng::Label>(mMenu, "warning")->isVisible(), c.warning);
     EXPECT_TRUE(storedActive()) << "the lock is switched on with or without a code";
   }
 }
@@ -391,7 +391,7 @@ TEST_F(MenuScreenTest, TheWarningBlinksUntilTheNextTouchEnd) {
   setStored(false, 0);
   open();
   tap(kX, kActiveY);
-  eng::Label* warning = mMenu->labelWarning();
+  eng::Label* warning = named<eng::Label>(mMenu, "warning");
   ASSERT_TRUE(warning->isVisible());
   int lowest = 255, highest = 0;
   for (int i = 0; i < 24; ++i) {

@@ -34,6 +34,12 @@ const eng::Vec2 kBack{50, 1150};
 
 class SetPassScreenTest : public testsupport::SetupScreenFixture<SetPassScreen> {
  protected:
+  // The OK button lives in the layer's menu.
+  template <class ScreenPtr>
+  static eng::MenuItemImage* okButton(const ScreenPtr& screen) {
+    eng::Node* menu = named(screen, "menu");
+    return menu ? dynamic_cast<eng::MenuItemImage*>(menu->getChildByName("btOk")) : nullptr;
+  }
   void draw(std::initializer_list<int> nodes) {
     std::vector<eng::Vec2> points;
     for (int n : nodes) points.push_back(centre(n));
@@ -49,7 +55,7 @@ class SetPassScreenTest : public testsupport::SetupScreenFixture<SetPassScreen> 
     eng::UserDefault::getInstance()->flush();
   }
   static int style() { return eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock", -1); }
-  static bool okShown(SetPassScreen* s) { return s->buttonOk()->isVisible() && s->buttonOk()->isEnabled(); }
+  static bool okShown(SetPassScreen* s) { return okButton(s)->isVisible() && okButton(s)->isEnabled(); }
   static std::vector<int> visibleLines(SetPassScreen* s) {
     std::vector<int> v;
     for (int i = 0; i < 9; ++i)
@@ -64,14 +70,14 @@ class SetPassScreenTest : public testsupport::SetupScreenFixture<SetPassScreen> 
 TEST_F(SetPassScreenTest, ANewPatternIsDrawnAcceptedWithOkAndConfirmed) {
   auto screen = open(0);
   EXPECT_FALSE(screen->isCheckOld());
-  EXPECT_EQ(screen->labelStatus()->getString(), "Draw a new pattern to unlock");
-  EXPECT_FALSE(screen->buttonOk()->isVisible());
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Draw a new pattern to unlock");
+  EXPECT_FALSE(okButton(screen)->isVisible());
   for (int i = 0; i < 9; ++i) EXPECT_EQ(screen->grid().node(i)->getPath(), Res::getImg(25));
 
   draw({1, 5, 9});
   EXPECT_EQ(screen->getListPass(), (Seq{1, 5, 9, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(okShown(screen.get()));
-  EXPECT_EQ(screen->labelStatus()->getString(), "Draw a new pattern to unlock");
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Draw a new pattern to unlock");
   // The drawing stays on screen; only the segment that followed the finger went.
   EXPECT_EQ(visibleLines(screen.get()), (std::vector<int>{0, 4}));
   EXPECT_FALSE(LockCodeStore::hasPattern());
@@ -80,11 +86,11 @@ TEST_F(SetPassScreenTest, ANewPatternIsDrawnAcceptedWithOkAndConfirmed) {
   pressOk();
   EXPECT_EQ(sounds() - before, 1);
   EXPECT_TRUE(screen->isConfirm());
-  EXPECT_FALSE(screen->buttonOk()->isVisible());
-  EXPECT_FALSE(screen->buttonOk()->isEnabled());
+  EXPECT_FALSE(okButton(screen)->isVisible());
+  EXPECT_FALSE(okButton(screen)->isEnabled());
   EXPECT_TRUE(visibleLines(screen.get()).empty());
   EXPECT_FALSE(screen->grid().isSelected(0));
-  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password again");
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Confirm password again");
   EXPECT_EQ(current(), screen.get());  // the OK tap was the menu's, not a drawing
 
   draw({1, 5, 9});
@@ -109,15 +115,15 @@ TEST_F(SetPassScreenTest, ANewDrawingBeforeOkReplacesTheCandidateAndAWrongConfir
   draw({1, 2, 3});
   EXPECT_EQ(current(), screen.get());
   EXPECT_TRUE(screen->isConfirm());
-  ASSERT_TRUE(screen->labelWrong()->isVisible());
-  EXPECT_EQ(screen->labelWrong()->getString(), "Wrong password!");
-  EXPECT_EQ(screen->labelWrong()->getTextColor().r, 255);
-  EXPECT_EQ(screen->labelWrong()->getTextColor().g, 0);
-  EXPECT_FALSE(screen->buttonOk()->isVisible());
+  ASSERT_TRUE(named<eng::Label>(screen, "lbWrong")->isVisible());
+  EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getString(), "Wrong password!");
+  EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getTextColor().r, 255);
+  EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getTextColor().g, 0);
+  EXPECT_FALSE(okButton(screen)->isVisible());
   EXPECT_EQ(screen->getListPass(), (Seq{7, 8, 9, 0, 0, 0, 0, 0, 0}));
   // The message goes at the next touch start.
   touch(Phase::BEGAN, kOutside.x, kOutside.y);
-  EXPECT_FALSE(screen->labelWrong()->isVisible());
+  EXPECT_FALSE(named<eng::Label>(screen, "lbWrong")->isVisible());
   touch(Phase::CANCELLED, kOutside.x, kOutside.y);
 
   draw({7, 8, 9});
@@ -148,7 +154,7 @@ TEST_F(SetPassScreenTest, MenuModeChangesAStoredPatternOnlyAfterProvingIt) {
   storePattern({1, 2, 3, 6, 9, 0, 0, 0, 0});
   auto screen = open(0);
   EXPECT_TRUE(screen->isCheckOld());
-  EXPECT_EQ(screen->labelStatus()->getString(), "Confirm password");
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Confirm password");
 
   struct Attempt {
     std::vector<int> nodes;
@@ -159,16 +165,16 @@ TEST_F(SetPassScreenTest, MenuModeChangesAStoredPatternOnlyAfterProvingIt) {
     if (points.empty()) points.push_back(kOutside);
     drawThrough(points);
     EXPECT_TRUE(screen->isCheckOld()) << w.nodes.size();
-    EXPECT_TRUE(screen->labelWrong()->isVisible()) << w.nodes.size();
-    EXPECT_FALSE(screen->buttonOk()->isVisible()) << w.nodes.size();
+    EXPECT_TRUE(named<eng::Label>(screen, "lbWrong")->isVisible()) << w.nodes.size();
+    EXPECT_FALSE(okButton(screen)->isVisible()) << w.nodes.size();
   }
 
   draw({1, 2, 3, 6, 9});
   EXPECT_FALSE(screen->isCheckOld());
-  EXPECT_FALSE(screen->labelWrong()->isVisible());
-  EXPECT_EQ(screen->labelStatus()->getString(), "Draw a new pattern to unlock");
+  EXPECT_FALSE(named<eng::Label>(screen, "lbWrong")->isVisible());
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Draw a new pattern to unlock");
   EXPECT_TRUE(visibleLines(screen.get()).empty());  // a proof clears its drawing
-  EXPECT_FALSE(screen->buttonOk()->isVisible());    // the proof is no candidate
+  EXPECT_FALSE(okButton(screen)->isVisible());    // the proof is no candidate
   EXPECT_EQ(current(), screen.get());
 
   draw({4, 5, 6});
@@ -308,7 +314,7 @@ TEST_F(SetPassScreenTest, BackDoesNothingWhileADialogIsOpen) {
   tap(kBack.x, kBack.y);
   draw({1, 2, 3});
   EXPECT_EQ(current(), screen.get());
-  EXPECT_FALSE(screen->buttonOk()->isVisible());
+  EXPECT_FALSE(okButton(screen)->isVisible());
   EXPECT_EQ(sounds(), before);
   application()->removeDialog(dialog.get());
   frame();
@@ -320,7 +326,7 @@ TEST_F(SetPassScreenTest, OnAStretchedScreenTheSegmentsKeepTheirScale) {
   // sx = 0.75 < sy = 0.975: labels and buttons are squeezed back vertically, segments not.
   director()->getOpenGLView()->setFrameSize(540, 1170);
   auto screen = open(0);
-  EXPECT_LT(screen->labelStatus()->getScaleY(), 0.8f);
+  EXPECT_LT(named<eng::Label>(screen, "lbStatus")->getScaleY(), 0.8f);
   for (int i = 0; i < 9; ++i) {
     EXPECT_FLOAT_EQ(screen->grid().line(i)->getScaleX(), 1) << i;
     EXPECT_FLOAT_EQ(screen->grid().line(i)->getScaleY(), 1) << i;
@@ -338,14 +344,14 @@ TEST_F(SetPassScreenTest, TextsFollowTheLanguage) {
   setLanguage("vi");
   storePattern({1, 2, 0, 0, 0, 0, 0, 0, 0});
   auto screen = open(0);
-  EXPECT_EQ(screen->labelStatus()->getString(), "Xác nhận mật khẩu");
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Xác nhận mật khẩu");
   draw({2, 1});
-  EXPECT_EQ(screen->labelWrong()->getString(), "Mật khẩu sai!");
+  EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getString(), "Mật khẩu sai!");
   draw({1, 2});
-  EXPECT_EQ(screen->labelStatus()->getString(), "Vẽ 1 hình mẫu mới làm mật khẩu");
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Vẽ 1 hình mẫu mới làm mật khẩu");
   draw({3});
   pressOk();
-  EXPECT_EQ(screen->labelStatus()->getString(), "Xác nhận lại mật khẩu");
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Xác nhận lại mật khẩu");
 }
 
 }  // namespace

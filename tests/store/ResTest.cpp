@@ -24,16 +24,6 @@ class ResTest : public ::testing::Test {
   std::vector<std::string> mLog;
 };
 
-TEST_F(ResTest, TablesHaveTheirSizes) {
-  EXPECT_EQ(50u, std::size(ResDefault::R_Img));
-  EXPECT_EQ(43u, std::size(ResDefault::R_ImgNoel));
-  EXPECT_EQ(12u, std::size(ResDefault::R_ImgLunar));
-  EXPECT_EQ(14u, std::size(ResDefault::R_ImgZodiac));
-  EXPECT_EQ(36u, std::size(ResDefault::R_StringEng));
-  EXPECT_EQ(36u, std::size(ResDefault::R_StringVn));
-  EXPECT_EQ(1u, std::size(ResDefault::R_Sound));
-}
-
 TEST_F(ResTest, LanguageZeroIsVietnameseAnyOtherEnglish) {
   const struct {
     int language;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "platform/Label.h"
 #include "tests/support/EngineFixture.h"
 
 namespace testsupport {
@@ -25,6 +26,16 @@ class AppFixture : public EngineFixture {
   bool ended() const { return director()->isEnded() || director()->isEndRequested(); }
   // A drag through points, one move event per point and a frame between events.
   void drawThrough(const std::vector<eng::Vec2>& points, bool lift = true);
+  // A node of a screen's layer by its name (null when the screen has no layer or no such node).
+  template <class Node = eng::Node, class ScreenPtr>
+  static Node* named(const ScreenPtr& screen, const std::string& name) {
+    BaseLayer* layer = screen ? (*screen).getLayer() : nullptr;
+    return layer ? dynamic_cast<Node*>(layer->getChildByName(name)) : nullptr;
+  }
+  template <class ScreenPtr>
+  static eng::Label* label(const ScreenPtr& screen, const std::string& name) {
+    return named<eng::Label>(screen, name);
+  }
 
  private:
   std::vector<std::string> mHostCalls;

@@ -5,7 +5,6 @@
 
 #include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
-#include "platform/Label.h"
 #include "platform/AudioEngine.h"
 #include "platform/UserDefault.h"
 #include "tests/support/AppFixture.h"
@@ -56,16 +55,6 @@ class SetupScreenFixture : public AppFixture {
   // Drops the store and opens it again: only what was flushed is left.
   static void reopenStore() { eng::UserDefault::destroyInstance(); }
   BaseScreen* current() const { return application()->getCurrentScreen(); }
-  // A node of a screen's layer by its name (null when the screen has no layer or no such node).
-  template <class Node = eng::Node, class ScreenPtr>
-  static Node* named(const ScreenPtr& screen, const std::string& name) {
-    BaseLayer* layer = screen ? (*screen).getLayer() : nullptr;
-    return layer ? dynamic_cast<Node*>(layer->getChildByName(name)) : nullptr;
-  }
-  template <class ScreenPtr>
-  static eng::Label* label(const ScreenPtr& screen, const std::string& name) {
-    return named<eng::Label>(screen, name);
-  }
   static int sounds() { return eng::AudioEngine::getInstance()->playRequests(); }
   // No stored value spells the code out, and the earlier clear keys (stem0..) hold only
   // their "none" value.
