@@ -51,7 +51,7 @@ void printCall(const std::string& cls, const std::string& method, const std::vec
 void offer(const std::string& cls, const std::string& method, const std::string& signature,
            std::function<void(const std::vector<eng::HostArg>&)> effect = nullptr) {
   eng::HostCalls::getInstance()->registerStaticMethod(
-      cls, method, signature, [cls, method, effect](const std::vector<eng::HostArg>& args) {
+      cls, method, signature, [cls, method, effect = std::move(effect)](const std::vector<eng::HostArg>& args) {
         printCall(cls, method, args);
         if (effect) effect(args);
       });
@@ -78,6 +78,7 @@ std::string runChooser(const std::vector<std::string>& argv) {
     dup2(fds[1], 1);
     close(fds[0]);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());

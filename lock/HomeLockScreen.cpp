@@ -163,7 +163,7 @@ void HomeLockScreen::preloadPictures(const std::string& background) {
   for (int i = 0; i < PatternGrid::kNodes; ++i) {
     const std::string value = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(i).c_str());
     if (!value.empty())
-      pictures.push_back({value, findMyImage(value) == NodeLock::kKindPhoto ? discSide : Util::itemLockShortSide()});
+      pictures.emplace_back(value, findMyImage(value) == NodeLock::kKindPhoto ? discSide : Util::itemLockShortSide());
   }
   eng::TextureCache::getInstance()->preload(pictures);
 }

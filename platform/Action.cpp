@@ -151,7 +151,8 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
 ScaleBy* ScaleBy::clone() const { return create(mDuration, mEndX, mEndY); }
 ScaleBy* ScaleBy::reverse() const { return create(mDuration, 1 / mEndX, 1 / mEndY); }
 void ScaleBy::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
+  // The scale-to start would fix an absolute end; a scale-by only needs the interval's start.
+  ActionInterval::startWithTarget(target);  // NOLINT(bugprone-parent-virtual-call)
   mStartX = target->getScaleX();
   mStartY = target->getScaleY();
   mDeltaX = mStartX * mEndX - mStartX;

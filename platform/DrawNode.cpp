@@ -55,12 +55,12 @@ void DrawNode::path(cairo_t* cr, const Shape& s, const AffineTransform* toDevice
       if (n <= 48) {
         for (unsigned i = 0; i < n; ++i) {
           double a = 2 * M_PI * i / n;
-          points.push_back(Vec2(s.points[0].x + s.rx * std::cos(a), s.points[0].y + s.ry * std::sin(a)));
+          points.emplace_back(s.points[0].x + s.rx * std::cos(a), s.points[0].y + s.ry * std::sin(a));
         }
       } else {
         for (unsigned i = 0; i < 96; ++i) {
           double a = 2 * M_PI * i / 96;
-          points.push_back(Vec2(s.points[0].x + s.rx * std::cos(a), s.points[0].y + s.ry * std::sin(a)));
+          points.emplace_back(s.points[0].x + s.rx * std::cos(a), s.points[0].y + s.ry * std::sin(a));
         }
       }
       polygon(points);

@@ -167,7 +167,7 @@ void Node::setOpacity(uint8_t opacity) { mOpacity = opacity; }
 uint8_t Node::getDisplayedOpacity() const {
   float alpha = mOpacity;
   for (const Node* p = mParent; p && p->mCascadeOpacity; p = p->mParent) alpha = alpha * p->mOpacity / 255.f;
-  return uint8_t(alpha + 0.5f);
+  return uint8_t(std::lround(alpha));
 }
 
 // ---- life cycle

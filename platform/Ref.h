@@ -48,7 +48,8 @@ class RefPtr {
   RefPtr(const RefPtr& o) : RefPtr(o.mPtr) {}
   RefPtr(RefPtr&& o) noexcept : mPtr(o.mPtr) { o.mPtr = nullptr; }
   ~RefPtr() { if (mPtr) mPtr->release(); }
-  RefPtr& operator=(const RefPtr& o) { reset(o.mPtr); return *this; }
+  // reset retains the new pointer before releasing the old one, so self-assignment is safe.
+  RefPtr& operator=(const RefPtr& o) { reset(o.mPtr); return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
   RefPtr& operator=(RefPtr&& o) noexcept { if (this != &o) { T* old = mPtr; mPtr = o.mPtr; o.mPtr = nullptr; if (old) old->release(); } return *this; }
   RefPtr& operator=(T* p) { reset(p); return *this; }
   void reset(T* p = nullptr) {

@@ -90,6 +90,7 @@ void KeypadLayout::flashKey(eng::Sprite* over) {
 
 eng::Sequence* KeypadLayout::createShake(std::function<void()> done) {
   std::vector<eng::FiniteTimeAction*> moves;
+  moves.reserve(kShake.size() + 1);
   for (const ShakeStep& step : kShake) moves.push_back(eng::MoveBy::create(step.duration, eng::Vec2(step.dx, 0)));
   if (done) moves.push_back(eng::CallFunc::create(std::move(done)));
   return eng::Sequence::create(moves);
