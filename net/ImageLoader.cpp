@@ -5,17 +5,10 @@
 #include <atomic>
 #include <memory>
 
-#include <cairo.h>
-
 #include "net/CachePath.h"
 #include "platform/FileUtils.h"
 #include "platform/HttpClient.h"
 #include "platform/Texture2D.h"
-
-namespace {
-// Enough to tell a picture from anything else without decoding it at full size.
-constexpr int kCheckSide = 64;
-}  // namespace
 
 ImageLoader* ImageLoader::create() {
   auto* loader = new ImageLoader();
@@ -79,12 +72,10 @@ bool ImageLoader::storePicture(const std::string& body, const std::string& path)
   static std::atomic<unsigned> counter{0};
   const std::string temp = folder + "/.download-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   if (!files->writeStringToFile(body, temp)) return false;
-  eng::Texture2D::Decoded decoded = eng::Texture2D::decode(temp, kCheckSide, 0);
-  if (!decoded.surface) {
+  if (!eng::Texture2D::canDecode(temp)) {
     files->removeFile(temp);
     return false;
   }
-  cairo_surface_destroy(decoded.surface);
   if (!files->renameFile(temp, path)) {
     files->removeFile(temp);
     return false;
