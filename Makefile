@@ -2,13 +2,14 @@
 # make run    install what is missing, build, open the settings screens in a window
 # make test   install what is missing, build, run the whole test suite
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
+# make test-tsan  the suite under ThreadSanitizer
 # make bench  run the benchmarks
 # make fuzz   build the fuzz targets with clang and libFuzzer, run each for a fixed number of inputs
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan bench fuzz clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz clean
 
 all: build
 
@@ -40,6 +41,10 @@ test-asan: deps
 	@LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \
 	  $(MAKE) --no-print-directory BUILD=build-asan CMAKE_FLAGS="-DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)" test
 
+test-tsan: deps
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1" \
+	  $(MAKE) --no-print-directory BUILD=build-tsan CMAKE_FLAGS="-DVELMORA_TSAN=ON $(CMAKE_FLAGS)" test
+
 bench: deps build
 	@$(BUILD)/velmora_bench
 
@@ -50,4 +55,4 @@ fuzz: deps
 	@tools/run-fuzz build-fuzz
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

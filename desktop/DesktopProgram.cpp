@@ -18,6 +18,7 @@
 #include "platform/Device.h"
 #include "platform/Director.h"
 #include "platform/FileUtils.h"
+#include "platform/HttpClient.h"
 #include "platform/GLView.h"
 #include "platform/Log.h"
 #include "platform/SdlWindowView.h"
@@ -296,6 +297,7 @@ int DesktopProgram::main(int argc, char** argv) {
     std::fprintf(stderr, "stats: frames=%lu peak_rss_kb=%ld\n", director->getTotalFrames(), peakKb);
   }
   eng::UserDefault::destroyInstance();
+  eng::HttpClient::destroyInstance();
   eng::AudioEngine::end();
   return status;
 }

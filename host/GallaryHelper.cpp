@@ -5,12 +5,11 @@
 #include "platform/HostCalls.h"
 #include "platform/Scheduler.h"
 
-GallaryHelper* GallaryHelper::mInstance = nullptr;
-
 GallaryHelper* GallaryHelper::getInstance() {
-  // Created once, before any other thread can answer (requests come from the main thread).
-  if (!mInstance) mInstance = new GallaryHelper();
-  return mInstance;
+  // The host may answer on its own thread while the main thread asks for the helper too:
+  // made once, safely from either.
+  static GallaryHelper* const instance = new GallaryHelper();
+  return instance;
 }
 
 void GallaryHelper::request(const char* method, Callback callback, const void* owner) {

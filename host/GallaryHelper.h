@@ -29,8 +29,6 @@ class GallaryHelper {
   void deliver(const char* path);
   bool hasWaitingCallback();
 
-  static GallaryHelper* mInstance;
-
  private:
   GallaryHelper() = default;
   void request(const char* method, Callback callback, const void* owner);

@@ -3,6 +3,7 @@
 #include "platform/ActionManager.h"
 #include "platform/EventDispatcher.h"
 #include "platform/GLView.h"
+#include "platform/HttpClient.h"
 #include "platform/Layer.h"
 #include "platform/Renderer.h"
 #include "platform/Scheduler.h"
@@ -32,6 +33,7 @@ Director::~Director() = default;
 
 void Director::reset() {
   if (!gDirector) return;
+  HttpClient::destroyInstance();
   gDirector->purge();
   gDirector->mScheduler->removeAllFunctionsToBePerformed();
   AutoreleasePool::getInstance()->clear();
@@ -86,6 +88,8 @@ void Director::purge() {
   mScheduler->scheduleUpdate(mActionManager.get(), -1000, false,
                              [this](float dt) { mActionManager->update(dt); });
   scene.reset();
+  // The engine is ending: downloads still in flight are cancelled and never delivered.
+  if (mEndRequested) HttpClient::destroyInstance();
   mEnded = mEndRequested;
 }
 

@@ -149,10 +149,14 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
   // The temporary sits next to the target so that the rename never crosses file systems;
   // a reader sees either the old file or the whole new one.
   static std::atomic<unsigned> counter{0};
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // Named apart from the target: a target name near the file-name limit leaves no room
+    // for a suffix.
+    temp = folder + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
@@ -162,6 +166,11 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
   if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+  if (from.empty() || to.empty()) return false;
+  return std::rename(fullPathForFilename(from).c_str(), fullPathForFilename(to).c_str()) == 0;
 }
 
 }  // namespace eng

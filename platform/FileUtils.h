@@ -22,6 +22,8 @@ class FileUtils {
   bool isDirectoryExist(const std::string& path) const;
   bool createDirectory(const std::string& path) const;   // with its parents; true if it exists afterwards
   bool removeFile(const std::string& path) const;
+  // Moves a file into place in one step (over any file already there); same file system only.
+  bool renameFile(const std::string& from, const std::string& to) const;
 
   // Whole-file reading and writing; false when the file cannot be read / written.
   bool getContents(const std::string& path, std::string& out) const;

@@ -133,6 +133,13 @@ Texture2D* Texture2D::createFromDecoded(const Decoded& decoded, const std::strin
   return t;
 }
 
+bool Texture2D::canDecode(const std::string& fullPath) {
+  Decoded decoded = decode(fullPath, 64, 0);
+  if (!decoded.surface) return false;
+  cairo_surface_destroy(decoded.surface);
+  return true;
+}
+
 Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, int minShortSide) {
   Decoded result;
   if (isJpeg(fullPath)) {

@@ -29,6 +29,8 @@ class Texture2D : public Ref {
   };
   static Decoded decode(const std::string& fullPath, int maxSide, int minShortSide);
   static Texture2D* createFromDecoded(const Decoded& decoded, const std::string& fullPath);
+  // Whether the file holds a picture that decodes (checked at a small size, so it is cheap).
+  static bool canDecode(const std::string& fullPath);
 
   cairo_surface_t* getSurface() const { return mSurface; }
   // The picture's size in its own pixels (before any downscaling).

@@ -1,0 +1,42 @@
+#pragma once
+// ImageLoader: fetches one picture by its URL into a file (writable path + "Tollith/") and
+// hands over that file's path; a URL fetched once is served from its file with no network.
+// The loader keeps a reference to itself until it has finished; the caller keeps none.
+#include <functional>
+#include <string>
+
+#include "platform/Ref.h"
+
+namespace eng {
+class HttpClient;
+class HttpResponse;
+}  // namespace eng
+
+class ImageLoader : public eng::Ref {
+ public:
+  using BeginCallback = std::function<void()>;
+  using FailCallback = std::function<void()>;
+  using CompleteCallback = std::function<void(const std::string& path)>;
+
+  static constexpr const char* kCacheFolder = "Tollith";
+  static constexpr int kConnectTimeoutSeconds = 15;
+
+  static ImageLoader* create();
+  // Ends in onComplete or onFail (each only when given); onBegin is kept but never run. A
+  // cached picture is delivered before this returns.
+  static void loadImage(std::string url, BeginCallback onBegin, FailCallback onFail, CompleteCallback onComplete);
+  static std::string cachePathFor(const std::string& url);
+
+ private:
+  ImageLoader() = default;
+  void startDownloadImgNomalOrvik();
+  void onHttpRequestCompletedNomal(eng::HttpClient* client, eng::HttpResponse* response);
+  void processData(const std::string& path);
+  void processImageNormalOrvik(const std::string& path);
+  bool storePicture(const std::string& body, const std::string& path);
+
+  std::string mUrl;
+  BeginCallback mOnBegin;
+  FailCallback mOnFail;
+  CompleteCallback mOnComplete;
+};
