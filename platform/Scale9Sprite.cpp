@@ -34,6 +34,7 @@ void Scale9Sprite::setCapInsets(const Rect& insets) {
     mInsets = insets;
   }
   mComposedW = mComposedH = 0;
+  markDirty();
 }
 
 void Scale9Sprite::setContentSize(const Size& size) {
