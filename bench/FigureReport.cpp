@@ -24,7 +24,7 @@
 
 #include "app/Application.h"
 #include "lock/HomeLockScreen.h"
-#include "lock/NodeLock.h"
+#include "widgets/NodeLock.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
 #include "platform/FileUtils.h"
