@@ -90,4 +90,4 @@ BENCHMARK(BM_LockLikeLoopStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

@@ -21,6 +21,15 @@ const ActionManager::Element* ActionManager::find(const Node* target) const {
   return nullptr;
 }
 
+bool ActionManager::hasRunningActions() const {
+  for (const auto& e : mElements) {
+    if (e.paused) continue;
+    for (const auto& a : e.actions)
+      if (a) return true;
+  }
+  return false;
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) return;
   Element* e = find(target);

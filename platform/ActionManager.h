@@ -23,6 +23,8 @@ class ActionManager {
   void pauseTarget(Node* target);
   void resumeTarget(Node* target);
   void update(float dt);
+  // Whether any action runs (on a target that is not paused).
+  bool hasRunningActions() const;
 
  private:
   struct Element {

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +10,11 @@
 namespace eng {
 
 Application* Application::sInstance = nullptr;
+
+namespace {
+// An idle loop still looks round this often (a bound, should a wake-up ever be missed).
+constexpr double kMaxIdleSleep = 0.5;
+}  // namespace
 
 Application::Application() { sInstance = this; }
 Application::~Application() {
@@ -25,6 +31,7 @@ int Application::run(const RunOptions& options) {
     ~DrainAtExit() { AutoreleasePool::getInstance()->clear(); }
   } drain;
   auto last = std::chrono::steady_clock::now();
+  double slept = 0;  // how long the loop chose to sleep before this frame
   while (!director->isEnded()) {
     if (options.beforeFrame && !options.beforeFrame()) return director->isEnded() ? 0 : 2;
     if (director->isEnded()) break;
@@ -38,7 +45,7 @@ int Application::run(const RunOptions& options) {
     auto now = std::chrono::steady_clock::now();
     if (!options.fixedStep) {
       dt = std::chrono::duration<double>(now - last).count();
-      if (dt > 0.25) dt = interval;  // after a stall, do not jump ahead
+      if (dt > slept + 0.25) dt = interval;  // after a stall, do not jump ahead
     }
     last = now;
     director->mainLoopStep(float(dt), view && view->wantsFrames());
@@ -46,7 +53,15 @@ int Application::run(const RunOptions& options) {
       // In the background nothing is drawn, so nothing paces the loop: wait a frame.
       std::this_thread::sleep_for(std::chrono::duration<double>(interval));
     } else if (view) {
-      view->waitForNextFrame(interval);
+      // Between events an idle window sleeps until its next timer or input; a frame with work
+      // (a change, a running action) follows the animation interval.
+      const double idle = options.fixedStep ? 0 : director->getIdleTime(kMaxIdleSleep);
+      slept = std::max(idle, interval);
+      if (idle > interval) {
+        view->waitForEvents(idle);
+      } else {
+        view->waitForNextFrame(interval);
+      }
     }
   }
   return 0;

@@ -27,6 +27,7 @@ ClippingNode* ClippingNode::create(Node* stencil) {
 }
 
 void ClippingNode::setStencil(Node* stencil) {
+  markDirty();
   if (mStencil && mRunning) mStencil->onExit();
   mStencil = stencil;
   if (mStencil && mRunning) mStencil->onEnter();

@@ -13,7 +13,10 @@ class ClippingNode : public Node {
 
   void setStencil(Node* stencil);
   Node* getStencil() const { return mStencil.get(); }
-  void setInverted(bool inverted) { mInverted = inverted; }
+  void setInverted(bool inverted) {
+    if (inverted != mInverted) markDirty();
+    mInverted = inverted;
+  }
   bool isInverted() const { return mInverted; }
   // Kept for callers that set it; shapes cut without an alpha test here.
   void setAlphaThreshold(float threshold) { mAlphaThreshold = threshold; }

@@ -26,7 +26,8 @@ Director::Director()
       mRenderer(std::make_unique<Renderer>()) {
   // The action manager steps before every other per-frame update.
   mScheduler->scheduleUpdate(mActionManager.get(), -1000, false,
-                             [this](float dt) { mActionManager->update(dt); });
+                             [this](float dt) { mActionManager->update(dt); },
+                             [this]() { return mActionManager->hasRunningActions(); });
 }
 
 Director::~Director() = default;
@@ -42,10 +43,15 @@ void Director::reset() {
   gDirector->mAnimating = true;
   gDirector->mTotalTime = 0;
   gDirector->mTotalFrames = 0;
+  gDirector->mDrawnFrames = 0;
+  gDirector->mSceneDirty = true;
   gDirector->mAnimationInterval = 1.0 / 60;
 }
 
-void Director::setOpenGLView(GLView* view) { mView.reset(view); }
+void Director::setOpenGLView(GLView* view) {
+  mView.reset(view);
+  mSceneDirty = true;
+}
 
 Size Director::getWinSize() const {
   return mView ? mView->getDesignResolutionSize() : Size(720, 1200);
@@ -65,6 +71,7 @@ void Director::runWithScene(Scene* scene) {
   }
   mEnded = mEndRequested = false;
   mRunningScene = scene;
+  mSceneDirty = true;
   if (scene) scene->onEnter();
 }
 
@@ -86,7 +93,8 @@ void Director::purge() {
   mActionManager->removeAllActions();
   mScheduler->unscheduleAll();
   mScheduler->scheduleUpdate(mActionManager.get(), -1000, false,
-                             [this](float dt) { mActionManager->update(dt); });
+                             [this](float dt) { mActionManager->update(dt); },
+                             [this]() { return mActionManager->hasRunningActions(); });
   scene.reset();
   // The engine is ending: downloads still in flight are cancelled and never delivered.
   if (mEndRequested) HttpClient::destroyInstance();
@@ -101,9 +109,11 @@ void Director::mainLoopStep(float dt, bool render) {
     mTotalTime += dt;
     ++mTotalFrames;
     mScheduler->update(dt);
-    if (render && !mEndRequested && mView) {
+    // A still screen costs nothing: only a frame with a change is drawn and shown.
+    if (render && !mEndRequested && mView && mSceneDirty) {
       renderFrame();
       mView->present(*mRenderer);
+      ++mDrawnFrames;
     }
   }
   mInFrame = false;
@@ -114,9 +124,15 @@ void Director::mainLoopStep(float dt, bool render) {
 void Director::renderFrame() {
   Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
   Size design = getWinSize();
+  mSceneDirty = false;
   mRenderer->begin(int(frame.width), int(frame.height), design);
   mRenderer->drawScene(mRunningScene.get());
   mRenderer->end();
+}
+
+double Director::getIdleTime(double cap) const {
+  if (mEnded || mEndRequested || mSceneDirty) return 0;
+  return mScheduler->getIdleTime(cap);
 }
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #pragma once
 // Director: owns the running scene, the scheduler, the action manager and the event
 // dispatcher, and steps one frame at a time: queued functions, updates and actions, drawing
-// (when a view wants frames), then the end-of-frame release of autoreleased objects.
+// (when a view wants frames and something changed), then the end-of-frame release of
+// autoreleased objects.
 #include <memory>
 
 #include "platform/Ref.h"
@@ -52,10 +53,20 @@ class Director {
   EventDispatcher* getEventDispatcher() const { return mEventDispatcher.get(); }
   Renderer* getRenderer() const { return mRenderer.get(); }
 
-  // One frame of dt seconds. render: also draw the frame and hand it to the view.
+  // One frame of dt seconds. render: also draw the frame and hand it to the view, when
+  // something on screen changed since the last drawn frame.
   void mainLoopStep(float dt, bool render);
-  // Draws the running scene into the renderer's surface at the view's frame size.
+  // Draws the running scene into the renderer's surface at the view's frame size, whatever
+  // changed (screenshots and benchmarks draw through it).
   void renderFrame();
+  // Something on screen changed (a node, the scene, the output size, an exposed window).
+  void markSceneDirty() { mSceneDirty = true; }
+  bool isSceneDirty() const { return mSceneDirty; }
+  // Frames drawn and shown by the loop (not those drawn for screenshots).
+  unsigned long getDrawnFrames() const { return mDrawnFrames; }
+  // How long the loop may sleep before anything is due (queued work, a running action, a
+  // timer), at most cap seconds; 0 when the next frame has work.
+  double getIdleTime(double cap) const;
   double getTotalTime() const { return mTotalTime; }
   unsigned long getTotalFrames() const { return mTotalFrames; }
 
@@ -78,6 +89,8 @@ class Director {
   bool mInFrame = false;
   double mTotalTime = 0;
   unsigned long mTotalFrames = 0;
+  bool mSceneDirty = true;
+  unsigned long mDrawnFrames = 0;
 };
 
 }  // namespace eng

@@ -18,19 +18,23 @@ void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const 
   mShapes.push_back({Shape::Polygon,
                      {origin, Vec2(destination.x, origin.y), destination, Vec2(origin.x, destination.y)},
                      0, 0, 0, color});
+  markDirty();
 }
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, float scaleX,
                                float scaleY, const Color4F& color) {
   mShapes.push_back({Shape::Ellipse, {center}, radius * scaleX, radius * scaleY, segments, color});
+  markDirty();
 }
 
 void DrawNode::drawSolidPoly(const std::vector<Vec2>& points, const Color4F& color) {
   if (points.size() >= 3) mShapes.push_back({Shape::Polygon, points, 0, 0, 0, color});
+  markDirty();
 }
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {
   mShapes.push_back({Shape::Segment, {from, to}, radius, radius, 0, color});
+  markDirty();
 }
 
 void DrawNode::path(cairo_t* cr, const Shape& s, const AffineTransform* toDevice) const {

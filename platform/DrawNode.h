@@ -23,7 +23,10 @@ class DrawNode : public Node {
   }
   void drawSolidPoly(const std::vector<Vec2>& points, const Color4F& color);
   void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);
-  void clear() { mShapes.clear(); }
+  void clear() {
+    if (!mShapes.empty()) markDirty();
+    mShapes.clear();
+  }
   std::size_t shapeCount() const { return mShapes.size(); }
 
   void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) override;

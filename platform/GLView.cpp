@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Director.h"
+
 namespace eng {
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
@@ -11,8 +13,10 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 }
 
 void GLView::setFrameSize(float width, float height) {
+  const bool changed = !(Size(width, height) == mFrameSize);
   mFrameSize = Size(width, height);
   updateScale();
+  if (changed) Director::getInstance()->markSceneDirty();
 }
 
 void GLView::updateScale() {

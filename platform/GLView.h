@@ -38,7 +38,10 @@ class GLView {
   virtual void present(const Renderer& renderer) {}
   // Reads pending input and hands it to the event dispatcher. False when the view was closed.
   virtual bool pollEvents() { return true; }
+  // Paces the loop: returns when the next frame is due (seconds after the last one).
   virtual void waitForNextFrame(double seconds) {}
+  // Sleeps until input arrives or seconds have passed.
+  virtual void waitForEvents(double seconds) { waitForNextFrame(seconds); }
   virtual bool isHeadless() const = 0;
 
  protected:

@@ -38,12 +38,15 @@ void Label::setString(const std::string& text) {
 }
 
 void Label::setTextColor(const Color4B& color) {
+  if (color.r != mTextColor.r || color.g != mTextColor.g || color.b != mTextColor.b || color.a != mTextColor.a)
+    markDirty();
   mTextColor = color;
   mColor = Color3B(color.r, color.g, color.b);
 }
 
 void Label::setColor(const Color3B& color) {
   Node::setColor(color);
+  if (color.r != mTextColor.r || color.g != mTextColor.g || color.b != mTextColor.b) markDirty();
   mTextColor = Color4B(color.r, color.g, color.b, mTextColor.a);
 }
 
@@ -65,6 +68,7 @@ void Label::setLineHeight(float height) {
 
 void Label::layout() {
   mDirty = false;
+  markDirty();
   ++mShapes;
   const FontCache::Font& font = FontCache::getInstance()->fontForFile(mFontFile);
   if (!mLayout) mLayout = pango_layout_new(font.context);

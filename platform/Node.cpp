@@ -45,6 +45,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   child->mTag = tag;
   insertChild(child, localZOrder);
   if (mRunning) child->onEnter();
+  if (child->mVisible) markDirty();
 }
 
 void Node::insertChild(Node* child, int z) {
@@ -61,6 +62,7 @@ void Node::removeChild(Node* child, bool cleanup) {
   if (it == mChildren.end()) return;
   // Kept alive through exit and clean-up, which may run callbacks that look at it.
   RefPtr<Node> keep(child);
+  if (child->mVisible) markDirty();
   if (mRunning) child->onExit();
   if (cleanup) child->cleanup();
   it = std::find(mChildren.begin(), mChildren.end(), child);  // callbacks may have changed the list
@@ -107,6 +109,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
   child->mLocalZOrder = localZOrder;
   child->mOrderOfArrival = ++gArrival;
   mReorderDirty = true;
+  if (child->mVisible) markDirty();
 }
 
 void Node::sortChildren() {
@@ -119,9 +122,42 @@ void Node::sortChildren() {
 }
 
 // ---- geometry
-void Node::setPosition(const Vec2& position) { mPosition = position; }
-void Node::setAnchorPoint(const Vec2& anchor) { mAnchorPoint = anchor; }
-void Node::setContentSize(const Size& size) { mContentSize = size; }
+void Node::setPosition(const Vec2& position) {
+  if (position == mPosition) return;
+  mPosition = position;
+  markDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+  if (anchor == mAnchorPoint) return;
+  mAnchorPoint = anchor;
+  markDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+  if (size == mContentSize) return;
+  mContentSize = size;
+  markDirty();
+}
+
+void Node::setScale(float sx, float sy) {
+  if (sx == mScaleX && sy == mScaleY) return;
+  mScaleX = sx;
+  mScaleY = sy;
+  markDirty();
+}
+
+void Node::setRotation(float degrees) {
+  if (degrees == mRotation) return;
+  mRotation = degrees;
+  markDirty();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+  if (ignore == mIgnoreAnchor) return;
+  mIgnoreAnchor = ignore;
+  markDirty();
+}
 
 AffineTransform Node::getNodeToParentTransform() const {
   // position, then clockwise rotation and scale about the anchor point
@@ -162,7 +198,31 @@ Rect Node::getBoundingBox() const {
 }
 
 // ---- appearance
-void Node::setOpacity(uint8_t opacity) { mOpacity = opacity; }
+void Node::setVisible(bool visible) {
+  if (visible == mVisible) return;
+  // Shown or hidden, the node counts as seen for this one change.
+  mVisible = true;
+  markDirty();
+  mVisible = visible;
+}
+
+void Node::setOpacity(uint8_t opacity) {
+  if (opacity == mOpacity) return;
+  mOpacity = opacity;
+  markDirty();
+}
+
+void Node::setCascadeOpacityEnabled(bool cascade) {
+  if (cascade == mCascadeOpacity) return;
+  mCascadeOpacity = cascade;
+  markDirty();
+}
+
+void Node::setColor(const Color3B& color) {
+  if (color == mColor) return;
+  mColor = color;
+  markDirty();
+}
 
 uint8_t Node::getDisplayedOpacity() const {
   float alpha = mOpacity;
@@ -173,6 +233,7 @@ uint8_t Node::getDisplayedOpacity() const {
 // ---- life cycle
 void Node::onEnter() {
   mRunning = true;
+  markDirty();
   scheduler()->resumeTarget(this);
   actions()->resumeTarget(this);
   // Children may be added or removed by the callbacks below: iterate over a retained copy.
@@ -224,12 +285,20 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, const_cast<Node*>(this)); }
 void Node::scheduleUpdate() {
-  scheduler()->scheduleUpdate(this, 0, !mRunning, [this](float dt) { update(dt); });
+  scheduler()->scheduleUpdate(this, 0, !mRunning, [this](float dt) { update(dt); },
+                              [this]() { return isUpdateBusy(); });
 }
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 void Node::unscheduleAllCallbacks() { scheduler()->unscheduleAllForTarget(this); }
 
 // ---- rendering
+void Node::markDirty() const {
+  if (!mRunning) return;
+  for (const Node* n = this; n; n = n->mParent)
+    if (!n->mVisible) return;
+  Director::getInstance()->markSceneDirty();
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                  bool parentCascades) {
   if (!mVisible) return;

@@ -68,18 +68,18 @@ class Node : public Ref {
   const Vec2& getAnchorPoint() const { return mAnchorPoint; }
   virtual void setContentSize(const Size& size);
   const Size& getContentSize() const { return mContentSize; }
-  virtual void setScale(float scale) { mScaleX = mScaleY = scale; }
-  void setScale(float sx, float sy) { mScaleX = sx; mScaleY = sy; }
+  virtual void setScale(float scale) { setScale(scale, scale); }
+  void setScale(float sx, float sy);
   float getScale() const { return mScaleX; }
-  virtual void setScaleX(float sx) { mScaleX = sx; }
-  virtual void setScaleY(float sy) { mScaleY = sy; }
+  virtual void setScaleX(float sx) { setScale(sx, mScaleY); }
+  virtual void setScaleY(float sy) { setScale(mScaleX, sy); }
   float getScaleX() const { return mScaleX; }
   float getScaleY() const { return mScaleY; }
   // Degrees, clockwise on screen.
-  virtual void setRotation(float degrees) { mRotation = degrees; }
+  virtual void setRotation(float degrees);
   float getRotation() const { return mRotation; }
   // Layers and scenes are placed by their position alone, whatever their anchor point.
-  void setIgnoreAnchorPointForPosition(bool ignore) { mIgnoreAnchor = ignore; }
+  void setIgnoreAnchorPointForPosition(bool ignore);
   bool isIgnoreAnchorPointForPosition() const { return mIgnoreAnchor; }
 
   AffineTransform getNodeToParentTransform() const;
@@ -91,15 +91,15 @@ class Node : public Ref {
   Rect getBoundingBox() const;
 
   // Appearance
-  virtual void setVisible(bool visible) { mVisible = visible; }
+  virtual void setVisible(bool visible);
   bool isVisible() const { return mVisible; }
   // The node's own opacity; children are not affected unless this node cascades it.
   virtual void setOpacity(uint8_t opacity);
   uint8_t getOpacity() const { return mOpacity; }
   uint8_t getDisplayedOpacity() const;
-  void setCascadeOpacityEnabled(bool cascade) { mCascadeOpacity = cascade; }
+  void setCascadeOpacityEnabled(bool cascade);
   bool isCascadeOpacityEnabled() const { return mCascadeOpacity; }
-  virtual void setColor(const Color3B& color) { mColor = color; }
+  virtual void setColor(const Color3B& color);
   const Color3B& getColor() const { return mColor; }
 
   // Life cycle: onEnter when the node joins the running scene, onExit when it leaves.
@@ -128,8 +128,13 @@ class Node : public Ref {
   void unscheduleAllCallbacks();
   bool isScheduled(const std::string& key) const;
   virtual void update(float dt) {}
+  // Whether update has work to do now; an idle loop sleeps while no node's has.
+  virtual bool isUpdateBusy() const { return true; }
 
   // Rendering
+  // Something that changes how this node looks changed: the next frame is drawn. Only a node
+  // that can be seen counts (running, and it and every parent visible).
+  void markDirty() const;
   virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                      bool parentCascades);
   virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {}

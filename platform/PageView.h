@@ -61,6 +61,7 @@ class PageView : public Layout, public ScrollControl {
   void onTouchCancelled(Touch* touch, Event* event) override;
   void setContentSize(const Size& size) override;
   void update(float dt) override;
+  bool isUpdateBusy() const override { return mSettling; }
   void onEnter() override;
   void onExit() override;
 

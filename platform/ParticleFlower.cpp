@@ -88,6 +88,7 @@ void ParticleFlower::emit() {
 }
 
 void ParticleFlower::update(float dt) {
+  if (!mParticles.empty()) markDirty();
   if (mActive && mEmissionRate > 0) {
     float rate = 1.0f / mEmissionRate;
     if (int(mParticles.size()) < mTotal) mEmitCounter += dt;
@@ -112,6 +113,7 @@ void ParticleFlower::update(float dt) {
   }
   mParticles.erase(std::remove_if(mParticles.begin(), mParticles.end(), [](const Particle& p) { return p.life <= 0; }),
                    mParticles.end());
+  if (!mParticles.empty()) markDirty();
 }
 
 void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,

@@ -21,6 +21,7 @@ class ParticleFlower : public Node {
 
   void onEnter() override;
   void update(float dt) override;
+  bool isUpdateBusy() const override { return mActive || !mParticles.empty(); }
   void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
              bool parentCascades) override;
 

@@ -24,6 +24,7 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInset
 
 Scale9Sprite::~Scale9Sprite() {
   if (mComposed) cairo_surface_destroy(mComposed);
+  if (mTurned) cairo_surface_destroy(mTurned);
 }
 
 void Scale9Sprite::setCapInsets(const Rect& insets) {
@@ -34,6 +35,7 @@ void Scale9Sprite::setCapInsets(const Rect& insets) {
     mInsets = insets;
   }
   mComposedW = mComposedH = 0;
+  markDirty();
 }
 
 void Scale9Sprite::setContentSize(const Size& size) {
@@ -47,6 +49,11 @@ void Scale9Sprite::compose(int width, int height) {
   mComposed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   mComposedW = width;
   mComposedH = height;
+  ++mComposedCount;
+  if (mTurned) {
+    cairo_surface_destroy(mTurned);
+    mTurned = nullptr;
+  }
   cairo_t* cr = cairo_create(mComposed);
   const float k = mTexture->getStoredScale();
   const double sw = mOriginalSize.width, sh = mOriginalSize.height;
@@ -91,6 +98,7 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
   w = std::min(w, 4096);
   h = std::min(h, 4096);
   if (w != mComposedW || h != mComposedH || !mComposed) compose(w, h);
+  if (drawTurnedCopy(renderer, nodeToWorld, alpha)) return;
   cairo_t* cr = renderer.context();
   cairo_save(cr);
   if (renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
@@ -102,6 +110,56 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
     cairo_paint_with_alpha(cr, alpha);
   }
   cairo_restore(cr);
+}
+
+bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
+  // Composed-picture pixels to device pixels: the node's box, flipped to run y down, scaled
+  // to the composed size.
+  AffineTransform m = renderer.toDevice(nodeToWorld * AffineTransform{1, 0, 0, -1, 0, mContentSize.height}) *
+                      AffineTransform{mContentSize.width / mComposedW, 0, 0, mContentSize.height / mComposedH, 0, 0};
+  const double det = m.a * m.d - m.b * m.c;
+  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
+  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+  for (Vec2 corner : {Vec2(0, 0), Vec2(float(mComposedW), 0), Vec2(0, float(mComposedH)),
+                      Vec2(float(mComposedW), float(mComposedH))}) {
+    const double x = m.a * corner.x + m.c * corner.y + m.tx, y = m.b * corner.x + m.d * corner.y + m.ty;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  const int x0 = int(std::floor(minX)) - 1, y0 = int(std::floor(minY)) - 1;
+  const int cw = int(std::ceil(maxX)) + 1 - x0, ch = int(std::ceil(maxY)) + 1 - y0;
+  if (cw <= 0 || ch <= 0 || cw > 4096 || ch > 4096) return false;
+  // The copy holds for the same turn, scale and position within its pixel.
+  const double key[6] = {m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
+  bool same = mTurned != nullptr;
+  for (int i = 0; same && i < 6; ++i) same = std::fabs(key[i] - mTurnedKey[i]) < 1e-9;
+  if (!same) {
+    if (mTurned) cairo_surface_destroy(mTurned);
+    mTurned = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
+    cairo_t* cr = cairo_create(mTurned);
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
+    cairo_set_matrix(cr, &cm);
+    // The box's edge, as the clip to it would be drawn straight onto the frame.
+    cairo_rectangle(cr, 0, 0, mComposedW, mComposedH);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, mComposed, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::copy(key, key + 6, mTurnedKey);
+    mTurnedX = x0;
+    mTurnedY = y0;
+    ++mTurnedCount;
+  }
+  cairo_t* cr = renderer.context();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, mTurned, mTurnedX, mTurnedY);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+  return true;
 }
 
 void Scale9Sprite::appendClipShape(cairo_t* cr, const AffineTransform& t) const {

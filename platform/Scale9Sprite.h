@@ -32,6 +32,10 @@ class Scale9Sprite : public Node {
  private:
   Scale9Sprite() { mAnchorPoint = Vec2(0.5f, 0.5f); }
   void compose(int width, int height);
+  // Draws the composed picture through a copy already turned and placed on the device pixel
+  // grid: a turned, filtered picture is the slowest thing to paint, so it is painted once per
+  // change of its transform and then copied as it stands. False when it cannot be done.
+  bool drawTurnedCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha);
 
   RefPtr<Texture2D> mTexture;
   std::string mFile;
@@ -39,6 +43,15 @@ class Scale9Sprite : public Node {
   Size mOriginalSize;
   cairo_surface_t* mComposed = nullptr;
   int mComposedW = 0, mComposedH = 0;
+  cairo_surface_t* mTurned = nullptr;
+  double mTurnedKey[6] = {0, 0, 0, 0, 0, 0};  // the device transform the copy was made for
+  int mTurnedX = 0, mTurnedY = 0;             // where the copy goes on the device
+  unsigned long mComposedCount = 0, mTurnedCount = 0;
+
+ public:
+  // How many times the picture was composed and turned into its copy (tests of the caches).
+  unsigned long composeCount() const { return mComposedCount; }
+  unsigned long turnCount() const { return mTurnedCount; }
 };
 
 }  // namespace eng

@@ -39,13 +39,15 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
   return false;
 }
 
-void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback) {
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback,
+                               std::function<bool()> busy) {
   unscheduleUpdate(target);
   if (paused) mPaused.insert(target);
   Update u;
   u.target = target;
   u.priority = priority;
   u.callback = std::move(callback);
+  u.busy = std::move(busy);
   if (mUpdating) {
     mUpdatesToAdd.push_back(std::move(u));
   } else {
@@ -86,6 +88,12 @@ bool Scheduler::isTargetPaused(void* target) const { return mPaused.count(target
 void Scheduler::performFunctionInMainThread(std::function<void()> function) {
   std::lock_guard<std::mutex> lock(mFunctionsMutex);
   mFunctions.push_back(std::move(function));
+  if (mWakeUp) mWakeUp();
+}
+
+void Scheduler::setWakeUp(std::function<void()> wakeUp) {
+  std::lock_guard<std::mutex> lock(mFunctionsMutex);
+  mWakeUp = std::move(wakeUp);
 }
 
 void Scheduler::removeAllFunctionsToBePerformed() {
@@ -168,6 +176,25 @@ void Scheduler::update(float dt) {
   }
   mUpdatesToAdd.clear();
   compact();
+}
+
+double Scheduler::getIdleTime(double cap) const {
+  {
+    std::lock_guard<std::mutex> lock(mFunctionsMutex);
+    if (!mFunctions.empty()) return 0;
+  }
+  if (!mTimersToAdd.empty() || !mUpdatesToAdd.empty()) return 0;
+  double idle = cap;
+  for (const Update& u : mUpdates) {
+    if (u.removed || mPaused.count(u.target)) continue;
+    if (!u.busy || u.busy()) return 0;
+  }
+  for (const Timer& t : mTimers) {
+    if (t.removed || mPaused.count(t.target)) continue;
+    const double due = (t.inDelay ? t.delay : t.interval) - t.elapsed;
+    idle = std::min(idle, std::max(0.0, due));
+  }
+  return idle;
 }
 
 }  // namespace eng

@@ -26,8 +26,10 @@ class Scheduler {
   void unschedule(const std::string& key, void* target);
   bool isScheduled(const std::string& key, void* target) const;
 
-  // A per-frame update; a lower priority runs first.
-  void scheduleUpdate(void* target, int priority, bool paused, Callback callback);
+  // A per-frame update; a lower priority runs first. busy, when given, says whether the update
+  // has work now; one without it always has (the loop does not sleep through it).
+  void scheduleUpdate(void* target, int priority, bool paused, Callback callback,
+                      std::function<bool()> busy = {});
   void unscheduleUpdate(void* target);
 
   void unscheduleAllForTarget(void* target);
@@ -39,8 +41,12 @@ class Scheduler {
   // From any thread: runs function on the main thread at the start of the next update.
   void performFunctionInMainThread(std::function<void()> function);
   void removeAllFunctionsToBePerformed();
+  // Called (from the queueing thread) after a function was queued: wakes a sleeping loop.
+  void setWakeUp(std::function<void()> wakeUp);
 
   void update(float dt);
+  // Seconds until something is due (queued functions, a busy update, a timer), at most cap.
+  double getIdleTime(double cap) const;
 
  private:
   struct Timer {
@@ -59,6 +65,7 @@ class Scheduler {
     void* target = nullptr;
     int priority = 0;
     Callback callback;
+    std::function<bool()> busy;
     bool removed = false;
   };
   void compact();
@@ -70,8 +77,9 @@ class Scheduler {
   std::vector<Timer> mTimersToAdd;
   std::vector<Update> mUpdatesToAdd;
 
-  std::mutex mFunctionsMutex;
+  mutable std::mutex mFunctionsMutex;
   std::vector<std::function<void()>> mFunctions;
+  std::function<void()> mWakeUp;
 };
 
 }  // namespace eng

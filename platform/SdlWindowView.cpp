@@ -3,11 +3,15 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/Application.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
+#include "platform/Scheduler.h"
 
 namespace eng {
 
@@ -18,34 +22,60 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
   }
   // Touches arrive as touches; no mouse events made up from them.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // The window surface straight, not through a GL texture: our frames are drawn on the CPU,
+  // and on a machine without a GPU a GL in between is a software one with threads and copies.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                         height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     log("cannot open a window: %s", SDL_GetError());
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  bool vsync = renderer != nullptr;
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    log("cannot draw in the window: %s", SDL_GetError());
-    SDL_DestroyWindow(window);
-    return nullptr;
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0) vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   auto* v = new SdlWindowView();
   v->mWindow = window;
-  v->mRenderer = renderer;
-  v->mVsync = vsync;
-  int pw = width, ph = height;
-  SDL_GetRendererOutputSize(renderer, &pw, &ph);
-  v->setFrameSize(float(pw), float(ph));
+  const char* present = SDL_getenv("VELMORA_PRESENT");
+  const bool wantTexture = present && SDL_strcmp(present, "texture") == 0;
+  if (wantTexture || !SDL_GetWindowSurface(window)) {
+    if (!v->openRenderer()) {
+      log("cannot draw in the window: %s", SDL_GetError());
+      delete v;
+      return nullptr;
+    }
+  }
+  v->updateFrameSize();
   v->mLastTick = SDL_GetPerformanceCounter();
+  // Work queued from another thread wakes a loop that sleeps in waitForEvents.
+  Director::getInstance()->getScheduler()->setWakeUp([]() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+  });
   return v;
 }
 
+bool SdlWindowView::openRenderer() {
+  mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+  mVsync = mRenderer != nullptr;
+  if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!mRenderer) return false;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(mRenderer, &info) == 0) mVsync = mVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  return true;
+}
+
+void SdlWindowView::updateFrameSize() {
+  int pw = 0, ph = 0;
+  if (mRenderer) {
+    SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
+  } else if (SDL_Surface* surface = SDL_GetWindowSurface(mWindow)) {
+    pw = surface->w;
+    ph = surface->h;
+  }
+  if (pw > 0 && ph > 0) setFrameSize(float(pw), float(ph));
+}
+
 SdlWindowView::~SdlWindowView() {
+  Director::getInstance()->getScheduler()->setWakeUp({});
   if (mTexture) SDL_DestroyTexture(mTexture);
   if (mRenderer) SDL_DestroyRenderer(mRenderer);
   if (mWindow) SDL_DestroyWindow(mWindow);
@@ -53,6 +83,42 @@ SdlWindowView::~SdlWindowView() {
 }
 
 void SdlWindowView::present(const Renderer& renderer) {
+  if (mRenderer) {
+    presentToTexture(renderer);
+  } else {
+    presentToSurface(renderer);
+  }
+  mPresented = true;
+  if (mShakeFrames > 0) {
+    --mShakeFrames;
+    int dx = (mShakeFrames % 2 ? 6 : -6) * (mShakeFrames > 0);
+    SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
+    // The shake moves the window frame by frame, drawn or not.
+    Director::getInstance()->markSceneDirty();
+  }
+}
+
+void SdlWindowView::presentToSurface(const Renderer& renderer) {
+  SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+  cairo_surface_t* s = renderer.surface();
+  if (!surface || !s) return;
+  const int w = std::min(renderer.width(), surface->w), h = std::min(renderer.height(), surface->h);
+  const auto* src = cairo_image_surface_get_data(s);
+  const int srcPitch = cairo_image_surface_get_stride(s);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const Uint32 format = surface->format->format;
+  if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+    // The same byte order as cairo's (frames are opaque, so the alpha byte does not matter).
+    auto* dst = static_cast<unsigned char*>(surface->pixels);
+    for (int y = 0; y < h; ++y) std::memcpy(dst + y * surface->pitch, src + y * srcPitch, std::size_t(w) * 4);
+  } else {
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, srcPitch, format, surface->pixels, surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(mWindow);
+}
+
+void SdlWindowView::presentToTexture(const Renderer& renderer) {
   const int w = renderer.width(), h = renderer.height();
   if (!mTexture || w != mTextureW || h != mTextureH) {
     if (mTexture) SDL_DestroyTexture(mTexture);
@@ -66,16 +132,12 @@ void SdlWindowView::present(const Renderer& renderer) {
   SDL_RenderClear(mRenderer);
   SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
   SDL_RenderPresent(mRenderer);
-  if (mShakeFrames > 0) {
-    --mShakeFrames;
-    int dx = (mShakeFrames % 2 ? 6 : -6) * (mShakeFrames > 0);
-    SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
-  }
 }
 
 void SdlWindowView::shake() {
   if (mShakeFrames == 0) SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
   mShakeFrames = 12;
+  Director::getInstance()->markSceneDirty();
 }
 
 bool SdlWindowView::pollEvents() {
@@ -107,11 +169,11 @@ bool SdlWindowView::pollEvents() {
                    !Director::getInstance()->isAnimating()) {
           Application::getInstance()->applicationWillEnterForeground();
         }
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          int pw = 0, ph = 0;
-          SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
-          if (pw > 0 && ph > 0) setFrameSize(float(pw), float(ph));
-        }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
+        // Uncovered or shown again: what the window showed may be gone.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          Director::getInstance()->markSceneDirty();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -152,11 +214,21 @@ bool SdlWindowView::pollEvents() {
 }
 
 void SdlWindowView::waitForNextFrame(double seconds) {
-  // With vsync the present already paces the loop; otherwise sleep off the rest of the frame.
-  if (mVsync) return;
-  const double freq = double(SDL_GetPerformanceFrequency());
-  double spent = (SDL_GetPerformanceCounter() - mLastTick) / freq;
-  if (spent < seconds) SDL_Delay(Uint32((seconds - spent) * 1000));
+  // A shown frame with vsync already paced the loop; otherwise sleep off the rest of the frame.
+  const bool paced = mVsync && mPresented;
+  mPresented = false;
+  if (!paced) {
+    const double freq = double(SDL_GetPerformanceFrequency());
+    double spent = (SDL_GetPerformanceCounter() - mLastTick) / freq;
+    if (spent < seconds) SDL_Delay(Uint32((seconds - spent) * 1000));
+  }
+  mLastTick = SDL_GetPerformanceCounter();
+}
+
+void SdlWindowView::waitForEvents(double seconds) {
+  // Nothing is due before seconds: sleep until then, or until input (or queued work) comes.
+  mPresented = false;
+  SDL_WaitEventTimeout(nullptr, int(seconds * 1000));
   mLastTick = SDL_GetPerformanceCounter();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A real window through SDL2: mouse and touch become touches, Escape is the back key, and
-// closing the window ends the engine. Frames are presented through a streaming texture.
+// closing the window ends the engine. Frames, drawn on the CPU, are copied to the window's own
+// surface (no GL in the way); where the window has none, or VELMORA_PRESENT=texture asks for
+// it, they go through a streaming texture of an SDL renderer.
 #include <string>
 
 #include "platform/GLView.h"
@@ -21,6 +23,9 @@ class SdlWindowView : public GLView {
   void present(const Renderer& renderer) override;
   bool pollEvents() override;
   void waitForNextFrame(double seconds) override;
+  void waitForEvents(double seconds) override;
+  // Whether frames go through an SDL renderer's texture rather than the window surface.
+  bool presentsThroughTexture() const { return mRenderer != nullptr; }
   // Shakes the window briefly (the desktop's stand-in for vibration).
   void shake();
   // Logs every touch and key that the window delivers (the desktop's --trace-input).
@@ -28,11 +33,16 @@ class SdlWindowView : public GLView {
 
  private:
   SdlWindowView() = default;
+  bool openRenderer();
+  void presentToSurface(const Renderer& renderer);
+  void presentToTexture(const Renderer& renderer);
+  void updateFrameSize();
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;
   int mTextureW = 0, mTextureH = 0;
   bool mVsync = false;
+  bool mPresented = false;  // a frame was shown since the loop last waited
   bool mMouseDown = false;
   unsigned long long mLastTick = 0;
   bool mTraceInput = false;

@@ -76,11 +76,13 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
+  if (frame != mFrame.get()) markDirty();
   mFrame = frame;
   if (frame) setTextureRect(frame->getRect());
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
+  if (!rect.equals(mRect)) markDirty();
   mRect = rect;
   setContentSize(rect.size);
 }

@@ -46,8 +46,14 @@ class Sprite : public Node {
   Texture2D* getTexture() const { return mFrame ? mFrame->getTexture() : nullptr; }
   void setTextureRect(const Rect& rect);
   const Rect& getTextureRect() const { return mRect; }
-  void setFlippedX(bool flipped) { mFlippedX = flipped; }
-  void setFlippedY(bool flipped) { mFlippedY = flipped; }
+  void setFlippedX(bool flipped) {
+    if (flipped != mFlippedX) markDirty();
+    mFlippedX = flipped;
+  }
+  void setFlippedY(bool flipped) {
+    if (flipped != mFlippedY) markDirty();
+    mFlippedY = flipped;
+  }
   bool isFlippedX() const { return mFlippedX; }
   bool isFlippedY() const { return mFlippedY; }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ClippingNode.h"
 #include "platform/DrawNode.h"
@@ -165,6 +166,83 @@ TEST_F(RenderTest, APictureStandsUprightAndTurnsClockwise) {
   render();
   EXPECT_TRUE(at(310, 600).is(0, 255, 0)) << at(310, 600);
   EXPECT_TRUE(at(410, 610).is(255, 0, 0)) << at(410, 610);
+}
+
+TEST_F(RenderTest, ATurnedNineSliceLooksAsTheTurnedPictureAndIsTurnedOnlyOnChange) {
+  // 200 x 20: red, then green; a nine-slice at its own size is the picture itself.
+  const std::string file = tempDir() + "/segment.png";
+  {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 20);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 100, 20);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_rectangle(cr, 100, 0, 100, 20);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(s, file.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(s);
+  }
+  auto frameBytes = [this]() {
+    cairo_surface_t* s = renderer()->surface();
+    cairo_surface_flush(s);
+    const auto* data = cairo_image_surface_get_data(s);
+    return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * renderer()->height());
+  };
+  // The picture painted turned straight onto a black frame, clipped to its box.
+  render();
+  {
+    cairo_t* cr = renderer()->context();
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(file.c_str());
+    cairo_save(cr);
+    auto* box = Node::create();
+    box->setContentSize(Size(200, 20));
+    box->setAnchorPoint(Vec2(0, 0.5f));
+    box->setPosition(300.3f, 600.6f);
+    box->setRotation(37);
+    ASSERT_TRUE(renderer()->setTransformFlipped(box->getNodeToParentTransform(), 20));
+    cairo_rectangle(cr, 0, 0, 200, 20);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(picture);
+  }
+  const std::vector<unsigned char> expected = frameBytes();
+
+  auto* segment = Scale9Sprite::create(file, Rect(5, 0, 190, 20));
+  ASSERT_NE(segment, nullptr);
+  segment->setAnchorPoint(Vec2(0, 0.5f));
+  segment->setPosition(300.3f, 600.6f);
+  segment->setRotation(37);
+  scene()->addChild(segment);
+  render();
+  const std::vector<unsigned char> drawn = frameBytes();
+  int worst = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) worst = std::max(worst, std::abs(int(drawn[i]) - int(expected[i])));
+  EXPECT_LE(worst, 6);
+  // Clockwise: the segment runs down to the right, red first, then green.
+  const double r = -37 * M_PI / 180;
+  EXPECT_TRUE(at(300 + 50 * std::cos(r), 600 + 50 * std::sin(r)).is(255, 0, 0));
+  EXPECT_TRUE(at(300 + 150 * std::cos(r), 600 + 150 * std::sin(r)).is(0, 255, 0));
+  EXPECT_TRUE(at(300 + 100 * std::cos(r) - 30 * std::sin(r), 600 + 100 * std::sin(r) + 30 * std::cos(r)).is(0, 0, 0));
+
+  // Kept while it stays, or moves by whole pixels; turned again when it turns or stretches.
+  const unsigned long turned = segment->turnCount();
+  render();
+  segment->setPosition(310.3f, 590.6f);
+  render();
+  EXPECT_EQ(segment->turnCount(), turned);
+  EXPECT_TRUE(at(310 + 150 * std::cos(r), 590 + 150 * std::sin(r)).is(0, 255, 0));
+  segment->setRotation(40);
+  render();
+  EXPECT_EQ(segment->turnCount(), turned + 1);
+  segment->setContentSize(Size(100, 20));
+  render();
+  EXPECT_EQ(segment->turnCount(), turned + 2);
+  EXPECT_TRUE(at(310 + 150 * std::cos(r), 590 + 150 * std::sin(r)).is(0, 0, 0));
 }
 
 TEST_F(RenderTest, ASpriteOfASubRectangleShowsOnlyThatRectangle) {

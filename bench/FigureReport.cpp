@@ -1,0 +1,438 @@
+// `make bench`: every figure beside a baseline measured in the same run, with the ratio (the
+// machine is shared and noisy; only ratios hold from run to run). Frames are the median of many,
+// whole-program figures the median of paired runs. With --benchmark_* arguments the program
+// runs the finer benchmarks of this folder instead.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Application.h"
+#include "lock/HomeLockScreen.h"
+#include "widgets/NodeLock.h"
+#include "platform/Director.h"
+#include "platform/EventDispatcher.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/Layer.h"
+#include "platform/Sprite.h"
+#include "platform/Texture2D.h"
+#include "platform/UserDefault.h"
+#include "store/Res.h"
+#include "util/Util.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const std::string kDataDir = "/tmp/velmora-bench-figures";
+const std::string kThemeDir = kDataDir + "/theme";
+const std::string kPhotoDir = kDataDir + "/photos";
+const std::string kMenuDir = kDataDir + "/menu";
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+void line(const char* figure, double value, const char* unit, const char* baseline, double base, const char* goal) {
+  std::printf("%-52s %9.3f %-3s | %-44s %9.3f %-3s | ratio %6.2fx  (goal %s)\n", figure, value, unit, baseline, base,
+              unit, base > 0 ? value / base : 0, goal);
+  std::fflush(stdout);
+}
+
+// ---- in-process frames
+
+void startEngine(int width, int height) {
+  eng::Director::reset();
+  app::Application::resetInstanceForTests();
+  eng::UserDefault::destroyInstance();
+  eng::TextureCache::getInstance()->removeAllTextures();
+  auto* files = eng::FileUtils::getInstance();
+  files->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
+  files->setWritablePath(kThemeDir);
+  auto* view = eng::HeadlessView::create(float(width), float(height));
+  view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
+  eng::Director::getInstance()->setOpenGLView(view);
+  eng::Director::getInstance()->runWithScene(app::Application::getInstance());
+  Res::initRes(1);
+}
+
+void stopEngine() {
+  eng::Director::reset();
+  app::Application::resetInstanceForTests();
+  eng::UserDefault::destroyInstance();
+  eng::TextureCache::getInstance()->removeAllTextures();
+}
+
+void step() { eng::Director::getInstance()->mainLoopStep(1.f / 60, false); }
+
+// Median cost of one frame: frame() then the drawing of the whole scene.
+double frameCost(const std::function<void()>& frame, int count = 300) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    auto t = Clock::now();
+    frame();
+    eng::Director::getInstance()->renderFrame();
+    times.push_back(seconds(t));
+  }
+  return median(times) * 1000;
+}
+
+// The baseline of frames: one full-screen picture, drawn.
+double pictureFrame(int width, int height) {
+  startEngine(width, height);
+  auto* bg = eng::Sprite::create("bg/bg_item1.jpg");
+  bg->setPosition(360, 600);
+  Util::reScaleBackgroung(bg);
+  eng::Director::getInstance()->getRunningScene()->addChild(bg);
+  double ms = frameCost(step);
+  stopEngine();
+  return ms;
+}
+
+double idleLockFrame(int width, int height) {
+  startEngine(width, height);
+  app::Application::getInstance()->switchScreen(HomeLockScreen::create());
+  for (int i = 0; i < 60; ++i) step();
+  double ms = frameCost(step);
+  stopEngine();
+  return ms;
+}
+
+// Five nodes joined, the finger circling: segments, bursts and the touch effect at full strength.
+double drawingLockFrame() {
+  startEngine(720, 1200);
+  app::Application::getInstance()->switchScreen(HomeLockScreen::create());
+  step();
+  auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+  using Phase = eng::EventDispatcher::TouchPhase;
+  dispatcher->dispatchTouch(Phase::BEGAN, 1, eng::Vec2(135, 800));
+  for (eng::Vec2 p : {eng::Vec2(360, 800), eng::Vec2(585, 800), eng::Vec2(585, 575), eng::Vec2(585, 350)}) {
+    dispatcher->dispatchTouch(Phase::MOVED, 1, p);
+    step();
+  }
+  int t = 0;
+  auto frame = [&]() {
+    float a = 0.1f * float(t++);
+    dispatcher->dispatchTouch(Phase::MOVED, 1, eng::Vec2(360 + 60 * std::cos(a), 450 + 60 * std::sin(a)));
+    step();
+  };
+  for (int i = 0; i < 300; ++i) frame();  // the touch effect fills up, the bursts play out
+  double ms = frameCost(frame);
+  stopEngine();
+  return ms;
+}
+
+// ---- the real program
+
+void seed(const std::string& dir, const std::vector<std::string>& items, const std::string& background) {
+  std::filesystem::create_directories(dir);
+  eng::UserDefault::destroyInstance();
+  eng::FileUtils::getInstance()->setWritablePath(dir);
+  auto* store = eng::UserDefault::getInstance();
+  store->setBoolForKey("LockActive", true);
+  store->setIntegerForKey("KeyStyleLock", 0);
+  store->setBoolForKey("KeyFirstUsing", false);
+  // A pattern stored in its earlier form: the lock waits for it, still.
+  store->setIntegerForKey("KeyPosLock0", 1);
+  store->setIntegerForKey("KeyPosLock1", 5);
+  for (int i = 0; i < 9; ++i)
+    store->setStringForKey(("KeyItemLock" + std::to_string(i)).c_str(), i < int(items.size()) ? items[i] : "");
+  store->setStringForKey("KeyBackground", background);
+  store->flush();
+  eng::UserDefault::destroyInstance();
+}
+
+std::vector<std::string> themeItems() {
+  std::vector<std::string> items;
+  for (int i = 1; i <= 9; ++i) items.push_back("noel/noel_icon" + std::to_string(i) + ".png");
+  return items;
+}
+
+std::string cameraPhoto(int i) {
+  const std::string dir = kPhotoDir + "/DesiredSubfolderName";
+  const std::string path = dir + "/camera" + std::to_string(i) + ".jpg";
+  if (std::filesystem::exists(path)) return path;
+  std::filesystem::create_directories(dir);
+  // 4000 x 3000 with detail everywhere, so that it compresses like a real photo.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4000, 3000, 24, SDL_PIXELFORMAT_RGB24);
+  auto* px = static_cast<unsigned char*>(s->pixels);
+  unsigned state = 1234 + i;
+  for (int y = 0; y < 3000; ++y) {
+    for (int x = 0; x < 4000; ++x) {
+      state = state * 1103515245 + 12345;
+      unsigned char noise = (state >> 16) & 31;
+      unsigned char* p = px + y * s->pitch + x * 3;
+      p[0] = (unsigned char)((x * 255 / 4000 + noise + i * 20) & 255);
+      p[1] = (unsigned char)((y * 255 / 3000 + noise) & 255);
+      p[2] = (unsigned char)(((x + y) / 30 + noise) & 255);
+    }
+  }
+  IMG_SaveJPG(s, path.c_str(), 90);
+  SDL_FreeSurface(s);
+  return path;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& errors, const char* display) {
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 1);
+    dup2(err, 2);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (display) setenv("DISPLAY", display, 1);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+long statsPeakKb(const std::string& errors) {
+  std::ifstream in(errors);
+  for (std::string l; std::getline(in, l);) {
+    auto at = l.find("peak_rss_kb=");
+    if (at != std::string::npos) return std::stol(l.substr(at + 12));
+  }
+  return 0;
+}
+
+struct Run {
+  double seconds = 0;
+  long peakKb = 0;
+};
+
+// Exec to the end of the lock screen's first frame (the script draws one and quits).
+Run lockToFirstFrame(const std::string& dir) {
+  const std::string script = dir + "/first-frame.txt", errors = dir + "/stats.txt";
+  std::ofstream(script) << "wait 0.01\nquit\n";
+  auto t = Clock::now();
+  pid_t child = spawn({VELMORA_BINARY, "lock", "--headless", "--draw-every-frame", "--stats", "--data-dir", dir,
+                       "--script", script},
+                      errors, nullptr);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {seconds(t), statsPeakKb(errors)};
+}
+
+// The same pictures decoded one after another, as the screen keeps them.
+double serialDecode(const std::vector<std::pair<std::string, int>>& pictures) {
+  auto* cache = eng::TextureCache::getInstance();
+  cache->removeAllTextures();
+  auto t = Clock::now();
+  for (const auto& [p, shortSide] : pictures)
+    benchmark::DoNotOptimize(shortSide > 0 ? cache->addImageForShortSide(p, shortSide) : cache->addImage(p));
+  double s = seconds(t);
+  eng::TextureCache::getInstance()->removeAllTextures();
+  return s;
+}
+
+// What the lock screen decodes, each at the size it keeps: photos in discs only as large as the
+// disc, everything else whole.
+// The same, side by side on worker threads, as the lock screen preloads photos.
+double parallelDecode(const std::vector<std::pair<std::string, int>>& pictures) {
+  auto* cache = eng::TextureCache::getInstance();
+  cache->removeAllTextures();
+  auto t = Clock::now();
+  cache->preload(pictures);
+  double s = seconds(t);
+  cache->removeAllTextures();
+  return s;
+}
+
+std::vector<std::pair<std::string, int>> lockPictures(const std::vector<std::string>& items, const std::string& background,
+                                                      bool photos) {
+  const int disc = Util::circleImageShortSide(NodeLock::discRadius());
+  std::vector<std::pair<std::string, int>> pictures;
+  for (const auto& item : items) pictures.push_back({item, photos ? disc : 0});
+  pictures.push_back({background, 0});
+  for (const char* p : {"bubble.png", "bongno.png", "arrow.png"}) pictures.push_back({p, 0});
+  if (photos) pictures.push_back({"package.png", 0});
+  return pictures;
+}
+
+// ---- a real window under a virtual display
+
+struct Display {
+  pid_t server = 0;
+  std::string name;
+  bool start() {
+    if (std::getenv("DISPLAY") && std::getenv("VELMORA_BENCH_USE_DISPLAY")) {
+      name = std::getenv("DISPLAY");
+      return true;
+    }
+    name = ":" + std::to_string(200 + getpid() % 500);
+    server = fork();
+    if (server == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int status = 0;
+    return waitpid(server, &status, WNOHANG) == 0;
+  }
+  ~Display() {
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+};
+
+long procTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::string f;
+  for (char c : all.substr(close + 2)) {
+    if (c == ' ') {
+      fields.push_back(f);
+      f.clear();
+    } else {
+      f += c;
+    }
+  }
+  // utime and stime are fields 14 and 15, the 12th and 13th after the name.
+  return fields.size() > 12 ? std::stol(fields[11]) + std::stol(fields[12]) : 0;
+}
+
+long procPeakKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("VmHWM:", 0) == 0) return std::stol(l.substr(6));
+  return 0;
+}
+
+struct WindowRun {
+  double cpuPercent = 0;
+  long peakKb = 0;
+};
+
+// A still screen in a window: the share of one core it takes over `span` seconds.
+WindowRun stillWindow(const Display& display, const std::string& mode, const std::string& dir, double span,
+                      bool texture) {
+  if (texture) setenv("VELMORA_PRESENT", "texture", 1);
+  pid_t child = spawn({VELMORA_BINARY, mode, "--data-dir", dir, "--lang", "vi"}, dir + "/window-errors.txt",
+                      display.name.c_str());
+  unsetenv("VELMORA_PRESENT");
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // started and settled
+  const long before = procTicks(child);
+  auto t = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(span));
+  const long after = procTicks(child);
+  const double wall = seconds(t);
+  WindowRun run;
+  run.peakKb = procPeakKb(child);
+  run.cpuPercent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / wall;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return run;
+}
+
+int figures() {
+  std::printf("figure%47s value     | baseline%37s value     | ratio\n", "", "");
+  // Frames.
+  const double picture = pictureFrame(720, 1200);
+  const double idle = idleLockFrame(720, 1200);
+  const double drawing = drawingLockFrame();
+  line("idle lock frame 720x1200 (ms)", idle, "ms", "full-screen picture frame", picture, "-");
+  line("frame while drawing a pattern 720x1200 (ms)", drawing, "ms", "idle lock frame", idle, "<= 2x");
+  const int sizes[][2] = {{360, 600}, {720, 1200}, {1080, 1920}, {1440, 2400}};
+  const double small = idleLockFrame(360, 600);
+  for (const auto& s : sizes) {
+    const double ms = idleLockFrame(s[0], s[1]);
+    const double pixels = double(s[0]) * s[1] / (360.0 * 600);
+    char figure[96], goal[32];
+    std::snprintf(figure, sizeof figure, "idle lock frame %dx%d (%.0fx the pixels)", s[0], s[1], pixels);
+    std::snprintf(goal, sizeof goal, "<= %.0fx, linear", pixels);
+    line(figure, ms, "ms", "idle lock frame 360x600", small, goal);
+  }
+
+  // Start and memory of the real program, paired runs.
+  seed(kThemeDir, themeItems(), "bg/bg_item1.jpg");
+  std::vector<std::string> photos;
+  for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(i));
+  const std::string photoBg = cameraPhoto(9);
+  seed(kPhotoDir, photos, photoBg);
+  startEngine(720, 1200);
+  const auto themePictures = lockPictures(themeItems(), "bg/bg_item1.jpg", false);
+  const auto photoPictures = lockPictures(photos, photoBg, true);
+  std::vector<double> themeExec, themeDecode, photoExec, photoDecode, photoParallel;
+  long themePeak = 0, photoPeak = 0;
+  for (int i = 0; i < 7; ++i) {
+    themeDecode.push_back(serialDecode(themePictures));
+    Run t = lockToFirstFrame(kThemeDir);
+    themeExec.push_back(t.seconds);
+    themePeak = std::max(themePeak, t.peakKb);
+    photoDecode.push_back(serialDecode(photoPictures));
+    photoParallel.push_back(parallelDecode(photoPictures));
+    Run p = lockToFirstFrame(kPhotoDir);
+    photoExec.push_back(p.seconds);
+    photoPeak = std::max(photoPeak, p.peakKb);
+  }
+  stopEngine();
+  line("exec to first lock frame, theme pictures (ms)", median(themeExec) * 1000, "ms",
+       "serial decode of those pictures", median(themeDecode) * 1000, "<= 1.5x");
+  line("exec to first lock frame, 12-MP photos (ms)", median(photoExec) * 1000, "ms",
+       "serial decode of those pictures", median(photoDecode) * 1000, "<= 1.5x");
+  line("  the same", median(photoExec) * 1000, "ms", "parallel decode of those pictures",
+       median(photoParallel) * 1000, "-");
+  line("peak memory headless, 12-MP photos (MB)", photoPeak / 1024.0, "MB", "peak memory headless, theme pictures",
+       themePeak / 1024.0, "<= 1.2x");
+
+  // A still screen in a window.
+  Display display;
+  if (!display.start()) {
+    std::printf("no display and no Xvfb: the window figures are left out\n");
+    return 0;
+  }
+  std::filesystem::create_directories(kMenuDir);
+  const WindowRun lock = stillWindow(display, "lock", kThemeDir, 10, false);
+  const WindowRun menu = stillWindow(display, "settings", kMenuDir, 10, false);
+  const WindowRun lockTexture = stillWindow(display, "lock", kThemeDir, 10, true);
+  line("still lock screen in a window, CPU (% of a core)", lock.cpuPercent, "%", "one core", 100, "< 1%");
+  line("still menu in a window, CPU (% of a core)", menu.cpuPercent, "%", "one core", 100, "< 1%");
+  line("  the same lock through an SDL renderer texture", lockTexture.cpuPercent, "%", "one core", 100, "-");
+  line("peak memory of the lock in a window (MB)", lock.peakKb / 1024.0, "MB", "peak memory headless, theme pictures",
+       themePeak / 1024.0, "<= 1.3x");
+  line("  the same through an SDL renderer texture (MB)", lockTexture.peakKb / 1024.0, "MB",
+       "peak memory headless, theme pictures", themePeak / 1024.0, "-");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool benchmarks = false;
+  for (int i = 1; i < argc; ++i) benchmarks = benchmarks || std::strncmp(argv[i], "--benchmark", 11) == 0;
+  if (!benchmarks) return figures();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
