@@ -15,11 +15,11 @@
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "store/StoreKeys.h"
+#include "widgets/LockBackground.h"
 #include "util/Util.h"
 
 namespace {
 
-constexpr int kDefaultBackground = 49;  // "bg/bg_item5.jpg"
 constexpr uint8_t kDimAlpha = 50;
 
 Baselayout* pageAt(eng::PageView* view, long index) {
@@ -42,17 +42,7 @@ BaseLayer* HomeIphoneScreen::onCreateLayer() {
   mLanguage = LunarCalendar::languageOf(eng::Device::getLanguageCode());
 
   // A chosen picture that has gone (a deleted photo) falls back to the built-in background.
-  std::string path = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::kBackground);
-  eng::Sprite* background = path.empty() ? nullptr : eng::Sprite::create(path);
-  if (!background) background = eng::Sprite::create(Res::getImg(kDefaultBackground));
-  if (background) {
-    background->setName("background");
-    background->setPosition(360, 600);
-    Util::reScaleBackgroung(background);
-    layer->addChild(background, 0);
-  } else {
-    eng::log("can not open file %s", Res::getImg(kDefaultBackground).c_str());
-  }
+  LockBackground::add(layer, eng::UserDefault::getInstance()->getStringForKey(StoreKeys::kBackground));
 
   auto* dim = eng::LayerColor::create(eng::Color4B(0, 0, 0, kDimAlpha), 720, 1200);
   dim->setName("dim");

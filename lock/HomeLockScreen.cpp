@@ -15,6 +15,7 @@
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
+#include "widgets/LockBackground.h"
 #include "util/Util.h"
 
 namespace {
@@ -58,14 +59,7 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
 void HomeLockScreen::buildBackground(BaseLayer* layer) {
   const std::string bgPath = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::kBackground);
   preloadPictures(bgPath);
-  eng::Sprite* bg = bgPath.empty() ? nullptr : eng::Sprite::create(bgPath);
-  if (!bg) bg = eng::Sprite::create(Res::getImg(kImgDefaultLockBackground));
-  if (bg) {
-    bg->setName("background");
-    bg->setPosition(360, 600);
-    Util::reScaleBackgroung(bg);
-    layer->addChild(bg, 0);
-  }
+  LockBackground::add(layer, bgPath);
 }
 
 void HomeLockScreen::buildGrid(BaseLayer* layer) {

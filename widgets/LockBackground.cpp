@@ -1,0 +1,22 @@
+#include "widgets/LockBackground.h"
+
+#include "app/BaseLayer.h"
+#include "platform/Log.h"
+#include "platform/Sprite.h"
+#include "store/Res.h"
+#include "store/ResIds.h"
+#include "util/Util.h"
+
+eng::Sprite* LockBackground::add(BaseLayer* layer, const std::string& chosenPath) {
+  eng::Sprite* background = chosenPath.empty() ? nullptr : eng::Sprite::create(chosenPath);
+  if (!background) background = eng::Sprite::create(Res::getImg(ResIds::kImgDefaultLockBackground));
+  if (!background) {
+    eng::log("can not open file %s", Res::getImg(ResIds::kImgDefaultLockBackground).c_str());
+    return nullptr;
+  }
+  background->setName("background");
+  background->setPosition(360, 600);
+  Util::reScaleBackgroung(background);
+  layer->addChild(background, 0);
+  return background;
+}
