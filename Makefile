@@ -5,11 +5,13 @@
 # make test-tsan  the suite under ThreadSanitizer
 # make bench  run the benchmarks
 # make fuzz   build the fuzz targets with clang and libFuzzer, run each for a fixed number of inputs
+# make format / format-check   format the C++ sources / report the files that differ
+# make tidy   clang-tidy over the sources; any finding fails
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz clean
+.PHONY: all deps build run test test-asan test-tsan bench fuzz format format-check tidy clean
 
 all: build
 
@@ -53,6 +55,15 @@ fuzz: deps
 	  -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target velmora_fuzz
 	@tools/run-fuzz build-fuzz
+
+format:
+	@tools/format
+
+format-check:
+	@tools/format --check
+
+tidy: build
+	@tools/tidy $(BUILD)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
