@@ -13,6 +13,7 @@
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
 #include "platform/UserDefault.h"
+#include "settings/SelectPatternScreen.h"
 #include "settings/SetPassScreen.h"
 #include "settings/SettingsHeader.h"
 #include "settings/SetPinScreen.h"
@@ -308,8 +309,10 @@ void MenuScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
         open(SetPassScreen::create(0));
       break;
     case kRowPattern:
-      // Opens the lock-item themes (SelectPatternScreen) once that screen is part of the
-      // program; until then the row does nothing.
+      // Off first: a second tap during the slide must not open the themes twice.
+      disableControl();
+      playTouchSound();
+      open(SelectPatternScreen::create());
       break;
     case kRowBackground:
       // Opens the background setup (SetupBgScreen) once that screen is part of the program;

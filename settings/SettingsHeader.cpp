@@ -17,24 +17,27 @@ using namespace ResIds;
 SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& options,
                                             std::function<void(eng::Ref*)> onBack) {
   Parts parts;
-  if ((parts.background = eng::Sprite::create(Res::getImg(options.backgroundImg)))) {
+  if ((parts.background = eng::Sprite::create(
+          options.backgroundPath.empty() ? Res::getImg(options.backgroundImg) : options.backgroundPath))) {
     parts.background->setName("background");
     parts.background->setPosition(360, 600);
     Util::reScaleBackgroung(parts.background);
     layer->addChild(parts.background, 0);
   }
-  if (auto* bar = eng::Sprite::create(Res::getImg(kImgTitleBar))) {
+  if (auto* bar = eng::Sprite::create(options.titleBarPath.empty() ? Res::getImg(kImgTitleBar) : options.titleBarPath)) {
     bar->setName("titleBar");
     bar->setPosition(360, kTitleY);
     layer->addChild(bar, 0);
   }
-  parts.title = eng::Label::createWithTTF(Res::getString(options.titleText), Fonts::kTitle, 48);
+  parts.title = eng::Label::createWithTTF(
+      options.titleString.empty() ? Res::getString(options.titleText) : options.titleString, Fonts::kTitle, 48);
   parts.title->setName("title");
   parts.title->setPosition(options.titleX, kTitleY);
   Util::reScaleSprite(parts.title);
   layer->addChild(parts.title, 0);
-  if (options.titleIconImg >= 0) {
-    if (auto* icon = eng::Sprite::create(Res::getImg(options.titleIconImg))) {
+  if (options.titleIconImg >= 0 || !options.titleIconPath.empty()) {
+    if (auto* icon = eng::Sprite::create(options.titleIconPath.empty() ? Res::getImg(options.titleIconImg)
+                                                                        : options.titleIconPath)) {
       icon->setName("titleIcon");
       icon->setPosition(parts.title->getPositionX() - parts.title->getContentSize().width / 2 -
                             icon->getContentSize().width / 2,

@@ -3,6 +3,7 @@
 // title (and its icon, just left of it) and the back button; the click of buttons and rows;
 // whether a dialog is open.
 #include <functional>
+#include <string>
 
 class BaseLayer;
 namespace eng {
@@ -21,6 +22,11 @@ class SettingsHeader {
     int titleText;        // text index of the title
     int titleIconImg;     // R_Img index of the icon left of the title; -1 for none
     float titleX = 400;
+    // A theme's own pictures and title, in place of the indices above when not empty.
+    std::string backgroundPath = {};
+    std::string titleBarPath = {};
+    std::string titleIconPath = {};
+    std::string titleString = {};
   };
   struct Parts {
     eng::Sprite* background = nullptr;

@@ -8,6 +8,7 @@ namespace ResIds {
 inline constexpr int kImgProgress = 0;
 inline constexpr int kImgToast = 1;
 inline constexpr int kImgSegment = 2;
+inline constexpr int kImgArrow = 2;  // the same picture, as the photo screen's slot arrow
 inline constexpr int kImgTouchFrame = 3;
 inline constexpr int kImgNodeFrame = 4;
 inline constexpr int kImgBubbleBurst = 5;
