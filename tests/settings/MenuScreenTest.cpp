@@ -14,6 +14,7 @@
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
 #include "settings/MenuScreen.h"
+#include "settings/SelectPatternScreen.h"
 #include "settings/SetPassScreen.h"
 #include "settings/SetPinScreen.h"
 #include "settings/SettingsScreens.h"
@@ -28,7 +29,7 @@ using Phase = eng::EventDispatcher::TouchPhase;
 constexpr float kSettle = 0.35f;
 // Points on the rows, clear of the style buttons unless meant.
 constexpr float kX = 400;
-constexpr float kStyleY = 1035, kActiveY = 905, kPasswordY = 775, kRateY = 385, kShareY = 255;
+constexpr float kStyleY = 1035, kActiveY = 905, kPasswordY = 775, kPatternY = 645, kRateY = 385, kShareY = 255;
 constexpr float kPatternButtonX = 100, kIphoneButtonX = 600, kBetweenButtonsX = 370;
 
 const char* const kSelected = "menu/menu_icon_style_sl.png";
@@ -237,7 +238,7 @@ TEST_F(MenuScreenTest, RowBoundaries) {
   const Case cases[] = {
       {0, -1, ""},         {59, -1, ""},       {60, -1, ""},          {60.5f, 0, "share"}, {100, 0, "share"},
       {189, 0, "share"},   {190, 0, "share"},  {319.5f, 0, "share"},  {320, 1, "rate"},    {449.5f, 1, "rate"},
-      {450, 2, ""},        {579.5f, 2, ""},    {580, 3, ""},          {709.5f, 3, ""},     {710, 4, "code"},
+      {450, 2, ""},        {579.5f, 2, ""},    {580, 3, "themes"},    {709.5f, 3, "themes"},     {710, 4, "code"},
       {839.5f, 4, "code"}, {840, 5, "switch"}, {969.5f, 5, "switch"}, {970, 6, "style"},   {1099.5f, 6, "style"},
       {1100, 7, ""},       {1150, 7, ""},      {1199, 7, ""},
   };
@@ -260,6 +261,8 @@ TEST_F(MenuScreenTest, RowBoundaries) {
       auto* pin = dynamic_cast<SetPinScreen*>(current());
       if (pin && pin->getMode() == 0)
         effect += "code";
+      else if (dynamic_cast<SelectPatternScreen*>(current()))
+        effect += "themes";
       else
         effect += "other screen";
     }
@@ -325,6 +328,20 @@ TEST_F(MenuScreenTest, ThePasswordRowOpensTheSetupOfTheCurrentStyle) {
     EXPECT_TRUE(mMenu->isEnable());
     EXPECT_EQ(storedStyle(), style);
   }
+}
+
+TEST_F(MenuScreenTest, ThePatternRowOpensTheThemesOnceEvenWhenTappedAgainDuringTheSlide) {
+  setStored(false, 0);
+  open();
+  const int soundsBefore = sounds();
+  tap(kX, kPatternY);
+  tap(kX, kPatternY);
+  EXPECT_EQ(sounds(), soundsBefore + 1);
+  step(kSettle);
+  ASSERT_NE(dynamic_cast<SelectPatternScreen*>(current()), nullptr);
+  backOut();
+  EXPECT_EQ(current(), mMenu) << "one themes screen, so one back returns to the menu";
+  EXPECT_TRUE(mMenu->isEnable());
 }
 
 // ---- switching on and off
