@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <jpeglib.h>
 #include <setjmp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,40 @@ double keepScale(int w, int h, int maxSide, int minShortSide) {
   return k;
 }
 
+// Pictures come from the user and from downloads: a file larger than this, or one that says it
+// holds more pixels than this, is refused before anything is decoded (a few bytes can claim
+// 60000 x 60000 pixels).
+constexpr long long kMaxFileBytes = 64ll * 1024 * 1024;
+constexpr long long kMaxPixels = 64ll * 1024 * 1024;
+
+bool plausibleSize(long long w, long long h) { return w > 0 && h > 0 && w * h <= kMaxPixels; }
+
+// A regular file of sane size; for a PNG, also a sane pixel count from its header.
+bool acceptableFile(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+    std::fclose(f);
+    log("refused picture %s: not a regular file of at most %lld bytes", path.c_str(), kMaxFileBytes);
+    return false;
+  }
+  unsigned char head[24] = {};
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n == sizeof head && std::memcmp(head, kPng, 8) == 0) {
+    auto be32 = [&](int at) {
+      return (long long)head[at] << 24 | (long long)head[at + 1] << 16 | (long long)head[at + 2] << 8 | head[at + 3];
+    };
+    if (!plausibleSize(be32(16), be32(20))) {
+      log("refused picture %s: %lld x %lld pixels", path.c_str(), be32(16), be32(20));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool isJpeg(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -81,6 +116,10 @@ cairo_surface_t* decodeJpegKept(const std::string& path, int maxSide, int minSho
   jpeg_read_header(&info, TRUE);
   fullW = int(info.image_width);
   fullH = int(info.image_height);
+  if (!plausibleSize(fullW, fullH)) {
+    log("refused picture %s: %d x %d pixels", path.c_str(), fullW, fullH);
+    longjmp(error.jump, 1);
+  }
   const double keep = keepScale(fullW, fullH, maxSide, minShortSide);
   // The smallest of the decoder's scales M/8 that still keeps at least the wanted size.
   int m = 8;
@@ -142,6 +181,7 @@ bool Texture2D::canDecode(const std::string& fullPath) {
 
 Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, int minShortSide) {
   Decoded result;
+  if (!acceptableFile(fullPath)) return result;
   if (isJpeg(fullPath)) {
     int fullW = 0, fullH = 0;
     if (cairo_surface_t* surface = decodeJpegKept(fullPath, maxSide, minShortSide, fullW, fullH)) {
@@ -157,6 +197,8 @@ Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, i
       result.hasAlpha = false;
       return result;
     }
+    // Refused for its size: not handed to the general decoder either.
+    if (fullW > 0 && !plausibleSize(fullW, fullH)) return result;
   }
   SDL_Surface* loaded = IMG_Load(fullPath.c_str());
   if (!loaded) return result;
