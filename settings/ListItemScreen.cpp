@@ -92,8 +92,9 @@ BaseLayer* ListItemScreen::onCreateLayer() {
 
   mListFrame.clear();
   for (int j = 0; j < kTickFrames; ++j) {
-    auto* frame = eng::SpriteFrame::create(
-        Res::getImg(kImgBgFrameTick), eng::Rect(kTickCell * float(j % 4), kTickCell * float(j / 4), kTickCell, kTickCell));
+    auto* frame =
+        eng::SpriteFrame::create(Res::getImg(kImgBgFrameTick),
+                                 eng::Rect(kTickCell * float(j % 4), kTickCell * float(j / 4), kTickCell, kTickCell));
     if (frame) mListFrame.pushBack(frame);
   }
 

@@ -26,7 +26,8 @@ void SelectPatternScreen::initSample() {
                             {kImgThemeNoel, kTextNoel},
                             {kImgThemeLunar, kTextNewYear},
                             {kImgThemeZodiac, kTextZodiac}};
-  for (const auto& source : sources) mListSample.pushBack(Sample::create(Res::getImg(source[0]), Res::getString(source[1])));
+  for (const auto& source : sources)
+    mListSample.pushBack(Sample::create(Res::getImg(source[0]), Res::getString(source[1])));
 }
 
 // ---- layout

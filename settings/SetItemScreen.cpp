@@ -55,8 +55,8 @@ BaseLayer* SetItemScreen::onCreateLayer() {
   mLbStatus->setPosition(360, 960);
   Util::reScaleSprite(mLbStatus);
   layer->addChild(mLbStatus, 0);
-  mLbStatus->runAction(
-      eng::RepeatForever::create(eng::Sequence::create(eng::FadeOut::create(kHintFade), eng::FadeIn::create(kHintFade))));
+  mLbStatus->runAction(eng::RepeatForever::create(
+      eng::Sequence::create(eng::FadeOut::create(kHintFade), eng::FadeIn::create(kHintFade))));
   return layer;
 }
 

@@ -73,7 +73,8 @@ const char* kOpenThemes = "wait 0.5\ntap 360 645\nwait 0.6\n";
 TEST_F(ThemesProgramTest, NoelTicksFiveTwoSevenUntickTwoFillTheFirstTwoNodes) {
   set("LockActive", "bool", "true");
   set("KeyStyleLock", "int", "0");
-  for (int n = 0; n < 9; ++n) set("KeyItemLock" + std::to_string(n), "string", "tet/tet_icon" + std::to_string(n + 1) + ".png");
+  for (int n = 0; n < 9; ++n)
+    set("KeyItemLock" + std::to_string(n), "string", "tet/tet_icon" + std::to_string(n + 1) + ".png");
   // Noel is the list's second row; cells 5, 2 and 7 of the grid, then 2 again, then OK.
   settings(std::string(kOpenThemes) +
            "tap 360 875\nwait 0.6\ntap 600 700\ntap 600 900\ntap 360 500\ntap 600 900\ntap 360 100\nwait 1.6\nquit\n");
@@ -81,7 +82,8 @@ TEST_F(ThemesProgramTest, NoelTicksFiveTwoSevenUntickTwoFillTheFirstTwoNodes) {
   ASSERT_EQ(nodes.size(), 9u);
   EXPECT_EQ(nodes[0].file, "noel/noel_icon6.png");
   EXPECT_EQ(nodes[1].file, "noel/noel_icon8.png");
-  for (int n = 2; n < 9; ++n) EXPECT_EQ(nodes[std::size_t(n)].file, "tet/tet_icon" + std::to_string(n + 1) + ".png") << n;
+  for (int n = 2; n < 9; ++n)
+    EXPECT_EQ(nodes[std::size_t(n)].file, "tet/tet_icon" + std::to_string(n + 1) + ".png") << n;
 }
 
 TEST_F(ThemesProgramTest, PhotosPickedForTheCornersShowAsDiscsOnNodesOneAndNine) {
@@ -95,14 +97,16 @@ TEST_F(ThemesProgramTest, PhotosPickedForTheCornersShowAsDiscsOnNodesOneAndNine)
   ASSERT_EQ(nodes.size(), 9u);
   for (int n : {0, 8}) {
     SCOPED_TRACE(n);
-    EXPECT_NE(nodes[std::size_t(n)].file.find("/DesiredSubfolderName/"), std::string::npos) << nodes[std::size_t(n)].file;
+    EXPECT_NE(nodes[std::size_t(n)].file.find("/DesiredSubfolderName/"), std::string::npos)
+        << nodes[std::size_t(n)].file;
     EXPECT_TRUE(nodes[std::size_t(n)].disc);
   }
   EXPECT_EQ(readFile(nodes[0].file), readFile(first));
   EXPECT_EQ(readFile(nodes[8].file), readFile(second));
   // The seven slots without a photo were cleared (the lock fills such nodes from the others).
   auto dump = runVelmora({"store", "dump", "--data-dir", mDir});
-  for (int n = 1; n < 8; ++n) EXPECT_NE(dump.out.find("KeyItemLock" + std::to_string(n) + " string \n"), std::string::npos) << n;
+  for (int n = 1; n < 8; ++n)
+    EXPECT_NE(dump.out.find("KeyItemLock" + std::to_string(n) + " string \n"), std::string::npos) << n;
 }
 
 }  // namespace

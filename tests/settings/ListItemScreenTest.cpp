@@ -1,8 +1,6 @@
 // The lock-item themes, driven through the application as a user would: the list of sources,
 // the theme grids with their ticks, scrolling and cell reuse, OK and the ways back, over a
 // plain screen that stands for the main menu.
-#include "settings/ListItemScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "platform/Menu.h"
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
+#include "settings/ListItemScreen.h"
 #include "settings/SelectPatternScreen.h"
 #include "settings/SetItemScreen.h"
 #include "store/Res.h"
@@ -51,7 +50,9 @@ class ListItemScreenTest : public testsupport::SetupScreenFixture<ListItemScreen
     for (int n = 0; n < count; ++n) store->setStringForKey(StoreKeys::itemLock(n).c_str(), "old" + std::to_string(n));
     store->flush();
   }
-  static std::string item(int n) { return eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(n).c_str(), "none"); }
+  static std::string item(int n) {
+    return eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(n).c_str(), "none");
+  }
   static bool hasMark(eng::TableViewCell* cell) { return cell->getChildByTag(ListItemScreen::kTagMark) != nullptr; }
   // Every cell in view carries the mark exactly when its index is ticked, and shows its own picture.
   static void expectMarksMatch(ListItemScreen* screen) {
@@ -93,7 +94,8 @@ TEST_F(ListItemScreenTest, ThreeThemesWithTheirPicturesAndHeader) {
   }
   // The New Year grid: 12 pictures in four full rows of three.
   auto lunar = open(2);
-  EXPECT_FLOAT_EQ(lunar->tableView()->getContainer()->getContentSize().height, 4 * 200 + MultiColumnTableView::kBottomMargin);
+  EXPECT_FLOAT_EQ(lunar->tableView()->getContainer()->getContentSize().height,
+                  4 * 200 + MultiColumnTableView::kBottomMargin);
 }
 
 TEST_F(ListItemScreenTest, TicksKeepTheirOrderWithHolesAndOkWritesThemInThatOrder) {

@@ -1,8 +1,6 @@
 // The photo screen, driven through the application as a user would: the slot hit test, the
 // picker's answer from the host's thread, pictures that cannot be shown, an answer that comes
 // after the screen has gone, and what OK stores.
-#include "settings/SetItemScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "platform/Menu.h"
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
+#include "settings/SetItemScreen.h"
 #include "store/StoreKeys.h"
 #include "tests/support/SetupScreenFixture.h"
 #include "widgets/Toast.h"
@@ -70,7 +69,9 @@ class SetItemScreenTest : public testsupport::SetupScreenFixture<SetItemScreen> 
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  static std::string item(int n) { return eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(n).c_str(), "none"); }
+  static std::string item(int n) {
+    return eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(n).c_str(), "none");
+  }
 };
 
 TEST_F(SetItemScreenTest, TheSlotHitTestIsStrictlyInsideEachFrame) {
@@ -83,15 +84,9 @@ TEST_F(SetItemScreenTest, TheSlotHitTestIsStrictlyInsideEachFrame) {
     int slot;
   };
   const Case cases[] = {
-      {{0, 0}, 4},
-      {{w / 2 - 0.5f, 0}, 4},
-      {{w / 2, 0}, -1},
-      {{-w / 2, 0}, -1},
-      {{0, h / 2 - 0.5f}, 4},
-      {{0, -h / 2}, -1},
-      {{112.5f, 0}, -1},  // the gap between slots 4 and 5
-      {{225, 225}, 2},
-      {{-225, -225}, 6},
+      {{0, 0}, 4},       {{w / 2 - 0.5f, 0}, 4}, {{w / 2, 0}, -1}, {{-w / 2, 0}, -1}, {{0, h / 2 - 0.5f}, 4},
+      {{0, -h / 2}, -1}, {{112.5f, 0}, -1},  // the gap between slots 4 and 5
+      {{225, 225}, 2},   {{-225, -225}, 6},
   };
   for (const Case& c : cases) {
     const eng::Vec2 p = SetItemScreen::slotCentre(4) + c.offset;
