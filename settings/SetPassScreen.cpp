@@ -60,7 +60,7 @@ BaseLayer* SetPassScreen::onCreateLayer() {
       layer->addChild(node, 2);
     }
     mGrid.setNode(i, node);
-    if (eng::Scale9Sprite* line = PatternGrid::createLine(i, false)) {
+    if (eng::Scale9Sprite* line = PatternGrid::createLine(i)) {
       layer->addChild(line, 0);
       mGrid.setLine(i, line);
     }

@@ -43,6 +43,27 @@ void Util::reScaleSprite(eng::Node* node) {
   }
 }
 
+void Util::reScaleLine(eng::Node* node, float directionX, float directionY) {
+  if (!node) return;
+  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  float sx = view ? view->getScaleX() : 1, sy = view ? view->getScaleY() : 1;
+  if (!(sx > 0) || !(sy > 0)) sx = sy = 1;
+  // The view stretches the turned segment after its own scale: its length on screen comes
+  // out right by itself, while its thickness (the area over the length) would be
+  // sx * sy * scaleY / |stretched direction|. Choose scaleY so that it is min(sx, sy) a point.
+  double dx = directionX, dy = directionY;
+  double length = std::sqrt(dx * dx + dy * dy);
+  if (!(length > 0)) {
+    dx = 1;
+    dy = 0;
+    length = 1;
+  }
+  const double stretched = std::sqrt(sx * sx * dx * dx + sy * sy * dy * dy) / length;
+  const double thin = sx < sy ? sx : sy;
+  node->setScaleX(1);
+  node->setScaleY(float(thin * stretched / (double(sx) * sy)));
+}
+
 eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
   if (!sprite) return nullptr;
   const float d = r + r;

@@ -24,6 +24,11 @@ class Util {
   // Shrinks back the axis the view stretches more, so the node keeps its own proportions on
   // screen. Works on the current scale: apply it after the last uniform scale.
   static void reScaleSprite(eng::Node* node);
+  // For a line segment laid along its own x axis (anchored at one end, its length in design
+  // points, already turned towards direction): keeps the length unscaled, so the segment still
+  // ends where it should however the view stretches each axis, and scales its thickness so that
+  // it shows on screen as thick as reScaleSprite keeps a level picture, whatever the direction.
+  static void reScaleLine(eng::Node* node, float directionX, float directionY);
   // A new clipping node showing the sprite cut to a disc of radius r (centred on its position).
   static eng::ClippingNode* createCircleImage(eng::Sprite* sprite, float r);
   // The shorter side, in pixels, at which a picture cut to a disc of radius r is kept.

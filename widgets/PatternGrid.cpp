@@ -21,12 +21,12 @@ int PatternGrid::hitNode(const eng::Vec2& p) {
   return -1;
 }
 
-eng::Scale9Sprite* PatternGrid::createLine(int i, bool keepProportions) {
+eng::Scale9Sprite* PatternGrid::createLine(int i) {
   auto* line = eng::Scale9Sprite::create(Res::getImg(ResIds::kImgSegment), eng::Rect(0, 0, 5, 20));
   if (!line) return nullptr;
   line->setAnchorPoint(eng::Vec2(0, 0.5f));
   line->setPosition(nodeCentre(i));
-  if (keepProportions) Util::reScaleSprite(line);
+  Util::reScaleLine(line, 1, 0);
   line->setVisible(false);
   return line;
 }
@@ -96,6 +96,9 @@ void PatternGrid::createEffectLine(const eng::Vec2& from, const eng::Vec2& delta
   line->setRotation(degrees - 90);
   line->setVisible(true);
   line->setContentSize(eng::Size(float(length), kLineHeight));
+  // A per-axis correction of the turned segment would shorten it on a screen of another
+  // shape than the design area; only its thickness is corrected, along its direction.
+  Util::reScaleLine(line, float(dx), float(dy));
 }
 
 void PatternGrid::resetLine() {

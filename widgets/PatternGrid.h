@@ -25,8 +25,8 @@ class PatternGrid {
   // The first node whose hit square holds the point strictly inside; -1 for none.
   static int hitNode(const eng::Vec2& point);
   // A hidden line segment anchored at node i's centre, for the screen to add to its layer.
-  // With keepProportions it is passed through Util::reScaleSprite; the setup screen's are not.
-  static eng::Scale9Sprite* createLine(int i, bool keepProportions = true);
+  // Its scale is set each time it is turned (Util::reScaleLine), on both screens alike.
+  static eng::Scale9Sprite* createLine(int i);
 
   void setNode(int i, NodeLock* node) { mNodes[i] = node; }
   void setLine(int i, eng::Scale9Sprite* line) { mLines[i] = line; }

@@ -322,17 +322,19 @@ TEST_F(SetPassScreenTest, BackDoesNothingWhileADialogIsOpen) {
   EXPECT_EQ(current(), mBelow.get());
 }
 
-TEST_F(SetPassScreenTest, OnAStretchedScreenTheSegmentsKeepTheirScale) {
-  // sx = 0.75 < sy = 0.975: labels and buttons are squeezed back vertically, segments not.
+TEST_F(SetPassScreenTest, OnAStretchedScreenTheSegmentsKeepTheirLength) {
+  // sx = 0.75 < sy = 0.975: labels and buttons are squeezed back vertically; segments keep
+  // their length and only their thickness is squeezed back, as on the lock screen.
   director()->getOpenGLView()->setFrameSize(540, 1170);
   auto screen = open(0);
   EXPECT_LT(named<eng::Label>(screen, "lbStatus")->getScaleY(), 0.8f);
   for (int i = 0; i < 9; ++i) {
-    EXPECT_FLOAT_EQ(screen->grid().line(i)->getScaleX(), 1) << i;
-    EXPECT_FLOAT_EQ(screen->grid().line(i)->getScaleY(), 1) << i;
     EXPECT_FLOAT_EQ(screen->grid().node(i)->getScaleX(), 1) << i;  // no extra node scale
   }
   drawThrough({centre(4), centre(5), centre(5) + eng::Vec2(0, 50)}, false);
+  EXPECT_FLOAT_EQ(screen->grid().line(3)->getScaleX(), 1);
+  EXPECT_NEAR(screen->grid().line(3)->getScaleY(), 0.75 / 0.975, 1e-4);  // level: as reScaleSprite
+  EXPECT_NEAR(screen->grid().line(4)->getScaleY(), 1, 1e-4);             // upright: sx already thin
   // A segment to the node on the right is turned by 90 x pi / 3.14 - 90 degrees, not 0.
   EXPECT_NEAR(screen->grid().line(3)->getRotation(), 90 * M_PI / 3.14 - 90, 1e-4);
   EXPECT_NEAR(screen->grid().line(3)->getContentSize().width, 225, 1e-3);
