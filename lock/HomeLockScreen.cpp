@@ -108,8 +108,10 @@ void HomeLockScreen::buildClock(BaseLayer* layer) {
   mLbTime = eng::Label::createWithTTF(LunarCalendar::timeText(mTime.tm_hour, mTime.tm_min), Fonts::kTitle, 150);
   mLbTime->setName("time");
   mLbTime->setAnchorPoint(eng::Vec2(0, 0.5f));
-  mLbTime->setPosition(360 - mLbTime->getContentSize().width / 2, 1100);
   Util::reScaleSprite(mLbTime);
+  // Centred by the width it shows (a wide screen squeezes it back); later texts keep the
+  // left edge.
+  mLbTime->setPosition(360 - mLbTime->getContentSize().width * mLbTime->getScaleX() / 2, 1100);
   layer->addChild(mLbTime, 0);
   const float belowTime = mLbTime->getPositionY() - mLbTime->getContentSize().height / 2;
 

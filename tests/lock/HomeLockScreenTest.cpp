@@ -9,6 +9,7 @@
 
 #include "widgets/NodeLock.h"
 #include "platform/ClippingNode.h"
+#include "platform/GLView.h"
 #include "platform/Label.h"
 #include "platform/Scale9Sprite.h"
 #include "platform/Sprite.h"
@@ -309,6 +310,17 @@ TEST_F(HomeLockScreenTest, ALunarTextOpenAcrossTheTurnOf2035MovesOn) {
   EXPECT_EQ(screen->labelDate()->getString(), "01 Tháng 1, 2036");
   EXPECT_EQ(screen->labelLunar()->getString(), "4/12/2035 Âm Lịch");
   EXPECT_EQ(screen->labelTet()->getString(), "Còn 27 ngày nữa là Tết.");
+}
+
+TEST_F(HomeLockScreenTest, TheClockIsCentredAtEverySize) {
+  for (auto [w, h] : {std::pair{720.f, 1200.f}, {1200.f, 720.f}, {1080.f, 1920.f}, {1536.f, 2048.f}, {540.f, 1170.f}}) {
+    director()->getOpenGLView()->setFrameSize(w, h);
+    HomeLockScreen* screen = show();
+    const eng::Rect box = screen->labelTime()->getBoundingBox();
+    EXPECT_NEAR(box.origin.x + box.size.width / 2, 360, 0.01) << w << "x" << h;
+    application()->finishCurrentScreen();
+    frame();
+  }
 }
 
 TEST_F(HomeLockScreenTest, TheInstanceLivesFromCreateToDestroy) {
