@@ -90,6 +90,10 @@ BaseLayer* MenuScreen::onCreateLayer() {
   buildStyleRow(layer, iconWidth);
   buildSeparators(layer);
   buildTick(layer);
+  // The row shows the stored state from the start (also while the layer fades in); the tick
+  // plays only when the state changes.
+  mIsActive = eng::UserDefault::getInstance()->getBoolForKey(StoreKeys::kLockActive, false);
+  showActive(mIsActive, false);
   return layer;
 }
 
@@ -202,10 +206,15 @@ void MenuScreen::selectStyle(int style) {
   setPicture(mSpStyleIphone, Res::getImg(pattern ? kImgMenuStyle : kImgMenuStyleSelected));
 }
 
-void MenuScreen::showActive(bool active) {
+void MenuScreen::showActive(bool active, bool animate) {
   if (active) {
     if (mSpTick) mSpTick->setVisible(true);
-    playTick();
+    if (animate) {
+      playTick();
+    } else if (mSpTick && !mListFrame.empty()) {
+      mSpTick->stopAllActions();
+      mSpTick->setSpriteFrame(mListFrame.back());  // the tick as it ends
+    }
   } else if (mSpTick) {
     mSpTick->setVisible(false);
   }
@@ -242,8 +251,11 @@ void MenuScreen::onLayerCreated() {
     // The buttons were built from what the store held before.
     selectStyle(StoreKeys::kStylePattern);
   }
-  mIsActive = store->getBoolForKey(StoreKeys::kLockActive, false);
-  showActive(mIsActive);
+  const bool active = store->getBoolForKey(StoreKeys::kLockActive, false);
+  if (active != mIsActive) {
+    mIsActive = active;
+    showActive(mIsActive, true);
+  }
   SettingsScreen::onLayerCreated();
   GameUtil::showAdBanner();
 }
@@ -368,7 +380,7 @@ void MenuScreen::onActiveRow() {
   const bool codeMissing = storedStyle() == StoreKeys::kStylePattern ? !LockCodeStore::hasPattern() : !LockCodeStore::hasPin();
   if (codeMissing) showWarning();
   mIsActive = !mIsActive;
-  showActive(mIsActive);
+  showActive(mIsActive, true);
   auto* store = eng::UserDefault::getInstance();
   store->setBoolForKey(StoreKeys::kLockActive, mIsActive);
   store->flush();

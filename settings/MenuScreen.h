@@ -69,7 +69,8 @@ class MenuScreen : public SettingsScreen {
   // Shows the style as selected on the two buttons: 0 the pattern, any other the phone style.
   void selectStyle(int style);
   // The activation row as on or off; switching on replays the tick.
-  void showActive(bool active);
+  // animate: play the tick (a change of state); otherwise it shows finished.
+  void showActive(bool active, bool animate);
   void playTick();
   void showWarning();
   static void playTouchSound();

@@ -212,18 +212,47 @@ TEST_F(MenuScreenTest, VietnameseTexts) {
   EXPECT_EQ(shownStyle(), 1);
 }
 
-TEST_F(MenuScreenTest, TheTickPlaysItsFourFramesOnceWhenTheLockIsOn) {
+TEST_F(MenuScreenTest, TheTickPlaysItsFourFramesOnceWhenTheLockIsSwitchedOn) {
   setStored(true, 0);
   open();
-  EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 0);
-  step(0.45f);
-  EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300) << "ends on the last frame";
+  // Opened with the lock on: the tick stands finished; it plays only for a change.
+  EXPECT_TRUE(named<eng::Sprite>(mMenu, "tick")->isVisible());
+  EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
   EXPECT_EQ(named<eng::Sprite>(mMenu, "tick")->getNumberOfRunningActions(), 0u);
   tap(kX, kActiveY);  // off
   tap(kX, kActiveY);  // on again: the tick plays from its first frame
   EXPECT_LT(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
   step(0.45f);
   EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
+}
+
+TEST_F(MenuScreenTest, ComingBackTheActivationRowShowsTheStoredStateFromTheFirstFrame) {
+  struct Case {
+    bool active;
+    const char* text;
+    const char* icon;
+  } cases[] = {
+      {true, "Deactive lock screen", "menu/menu_icon_unlock.png"},
+      {false, "Active lock screen", "menu/menu_icon_lock.png"},
+  };
+  for (const auto& c : cases) {
+    setStored(c.active, 0);
+    open();
+    tap(kX, kPasswordY);
+    step(kSettle);
+    key();  // back: the menu's layer is built again and comes in
+    frame();
+    frame();
+    ASSERT_NE(mMenu->getLayer(), nullptr);
+    ASSERT_GT(mMenu->getLayer()->getNumberOfRunningActions(), 0u) << "still coming in";
+    EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), c.text);
+    EXPECT_EQ(picture(named<eng::Sprite>(mMenu, "iconActive")), c.icon);
+    EXPECT_EQ(named<eng::Sprite>(mMenu, "tick")->isVisible(), c.active);
+    step(kSettle);
+    EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), c.text);
+    EXPECT_EQ(named<eng::Sprite>(mMenu, "tick")->getNumberOfRunningActions(), 0u) << "no tick replayed";
+    if (c.active) EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
+  }
 }
 
 // ---- rows
