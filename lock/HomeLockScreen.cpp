@@ -1,5 +1,6 @@
 #include "lock/HomeLockScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "widgets/NodeLock.h"
@@ -51,6 +52,7 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
   loadDataForPass();
   if (!mHasPattern) {
     mLbWrong->setString(Res::getString(kTextTouchToUnlock));
+    Util::fitWidth(mLbWrong, Util::kTextRoom);  // the Vietnamese hint is wider than the screen
     mLbWrong->setVisible(true);
   }
   return layer;
@@ -133,7 +135,7 @@ void HomeLockScreen::buildClock(BaseLayer* layer) {
 void HomeLockScreen::buildMessages(BaseLayer* layer) {
   mLbWrong = eng::Label::createWithTTF(Res::getString(kTextWrongPassword), Fonts::kTitle, 48);
   mLbWrong->setName("wrong");
-  mLbWrong->setPosition(360, 220);
+  mLbWrong->setPosition(360, kMessageY);
   mLbWrong->setTextColor(eng::Color4B(255, 0, 0, 255));
   Util::reScaleSprite(mLbWrong);
   mLbWrong->setVisible(false);
@@ -187,6 +189,19 @@ NodeLock* HomeLockScreen::createNode(int i, int pack) {
 
 void HomeLockScreen::onUpdate(float) {
   LunarCalendar::refresh(eng::WallClock::localNow(), mLanguage, mMonthNames, {mLbTime, mLbDate, mLbLunar, mLbTet});
+  placeMessage();
+}
+
+void HomeLockScreen::placeMessage() {
+  if (!mLbWrong || !mLbTet) return;
+  // The two-line greeting reaches up to the message's place: the message then stands just
+  // above it, still clear of the bottom row of nodes.
+  float y = kMessageY;
+  if (!mLbTet->getString().empty()) {
+    const eng::Rect tet = mLbTet->getBoundingBox(), message = mLbWrong->getBoundingBox();
+    y = std::max(y, tet.origin.y + tet.size.height + message.size.height / 2);
+  }
+  if (y != mLbWrong->getPositionY()) mLbWrong->setPositionY(y);
 }
 
 void HomeLockScreen::enableControl() {

@@ -23,6 +23,7 @@ class HomeLockScreen : public BaseScreen {
  public:
   static constexpr const char* kPhotoMarker = "DesiredSubfolderName";
   static constexpr float kBurstFrameTime = 0.07f;
+  static constexpr float kMessageY = 220;
 
   static HomeLockScreen* create();
   static HomeLockScreen* getInstance() { return instance; }
@@ -91,6 +92,8 @@ class HomeLockScreen : public BaseScreen {
   // The wrong-code message (also the touch hint) and the New-Year line.
   void buildMessages(BaseLayer* layer);
   void preloadPictures(const std::string& background);
+  // Keeps the message clear of a New-Year text below it.
+  void placeMessage();
   void unlock();
 
   static HomeLockScreen* instance;

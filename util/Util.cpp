@@ -64,6 +64,15 @@ void Util::reScaleLine(eng::Node* node, float directionX, float directionY) {
   node->setScaleY(float(thin * stretched / (double(sx) * sy)));
 }
 
+void Util::fitWidth(eng::Node* node, float maxWidth) {
+  if (!node || !(maxWidth > 0)) return;
+  const float shown = node->getContentSize().width * std::fabs(node->getScaleX());
+  if (!(shown > maxWidth)) return;
+  const float k = maxWidth / shown;
+  node->setScaleX(node->getScaleX() * k);
+  node->setScaleY(node->getScaleY() * k);
+}
+
 eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
   if (!sprite) return nullptr;
   const float d = r + r;

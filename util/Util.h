@@ -14,6 +14,8 @@ class Util {
   static constexpr float kDesignWidth = 720;
   static constexpr float kDesignHeight = 1200;
   static constexpr float kItemLockSize = 170;
+  // The widest a line of text may show: the design area, 20 points clear of each edge.
+  static constexpr float kTextRoom = 680;
   static constexpr unsigned kDiscSegments = 5000;
   static constexpr float kDiscPixelsPerPoint = 3;
 
@@ -29,6 +31,9 @@ class Util {
   // ends where it should however the view stretches each axis, and scales its thickness so that
   // it shows on screen as thick as reScaleSprite keeps a level picture, whatever the direction.
   static void reScaleLine(eng::Node* node, float directionX, float directionY);
+  // Shrinks the node uniformly, when its width as it shows (content width x horizontal scale)
+  // is more than maxWidth, so that it is maxWidth wide; a node that fits is left alone.
+  static void fitWidth(eng::Node* node, float maxWidth);
   // A new clipping node showing the sprite cut to a disc of radius r (centred on its position).
   static eng::ClippingNode* createCircleImage(eng::Sprite* sprite, float r);
   // The shorter side, in pixels, at which a picture cut to a disc of radius r is kept.

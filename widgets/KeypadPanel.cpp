@@ -137,6 +137,7 @@ void KeypadPanel::rejectEntry() {
 
 void KeypadPanel::blinkMessage(const std::string& text) {
   mLbWrong->setString(text);
+  Util::fitWidth(mLbWrong.get(), Util::kTextRoom);  // the Vietnamese touch hint is wider
   mLbWrong->setVisible(true);
   mLbWrong->runAction(makeBlink());
 }

@@ -323,6 +323,30 @@ TEST_F(HomeLockScreenTest, TheClockIsCentredAtEverySize) {
   }
 }
 
+TEST_F(HomeLockScreenTest, TheTouchHintStaysInsideTheScreenAndClearOfTheGreeting) {
+  setNow(2027, 2, 6, 9, 41);  // the first day of the lunar year: the greeting shows
+  for (const char* language : {"vi", "en"}) {
+    setLanguage(language);
+    for (auto [w, h] : {std::pair{720.f, 1200.f}, {1200.f, 720.f}, {540.f, 1170.f}}) {
+      director()->getOpenGLView()->setFrameSize(w, h);
+      HomeLockScreen* screen = show();
+      step(0.1f);
+      ASSERT_TRUE(screen->labelWrong()->isVisible());
+      const eng::Rect hint = screen->labelWrong()->getBoundingBox();
+      EXPECT_GE(hint.origin.x, 0) << language << " " << w << "x" << h;
+      EXPECT_LE(hint.origin.x + hint.size.width, 720) << language << " " << w << "x" << h;
+      if (std::string(language) == "vi") {
+        const eng::Rect greeting = screen->labelTet()->getBoundingBox();
+        ASSERT_FALSE(screen->labelTet()->getString().empty());
+        EXPECT_GE(hint.origin.y + 0.01f, greeting.origin.y + greeting.size.height) << w << "x" << h;
+        EXPECT_LT(hint.origin.y + hint.size.height, PatternGrid::nodeCentre(6).y - 0.8f * 85) << "below the nodes";
+      }
+      application()->finishCurrentScreen();
+      frame();
+    }
+  }
+}
+
 TEST_F(HomeLockScreenTest, TheInstanceLivesFromCreateToDestroy) {
   EXPECT_EQ(HomeLockScreen::getInstance(), nullptr);
   HomeLockScreen* screen = show();
