@@ -10,9 +10,14 @@ std::function<void()>& foregroundHook() {
   static std::function<void()> hook;
   return hook;
 }
+std::function<void()>& backgroundHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 }  // namespace
 
 void LaunchDelegate::setForegroundHook(std::function<void()> hook) { foregroundHook() = std::move(hook); }
+void LaunchDelegate::setBackgroundHook(std::function<void()> hook) { backgroundHook() = std::move(hook); }
 
 void LaunchDelegate::initGLContextAttrs() {
   eng::GLContextAttrs attrs;
@@ -42,6 +47,7 @@ bool LaunchDelegate::applicationDidFinishLaunching() {
 void LaunchDelegate::applicationDidEnterBackground() {
   eng::Director::getInstance()->stopAnimation();
   eng::AudioEngine::getInstance()->pauseAll();
+  if (backgroundHook()) backgroundHook()();
 }
 
 void LaunchDelegate::applicationWillEnterForeground() {

@@ -15,4 +15,6 @@ class LaunchDelegate : public eng::Application {
   // Called on coming back to the foreground, after the engine resumed (the pattern lock
   // screen takes a new snapshot of the time here).
   static void setForegroundHook(std::function<void()> hook);
+  // Called on going to the background, after the engine paused.
+  static void setBackgroundHook(std::function<void()> hook);
 };

@@ -6,6 +6,7 @@
 
 #include "desktop/DesktopHost.h"
 #include "desktop/SceneDump.h"
+#include "platform/Application.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Log.h"
@@ -76,6 +77,10 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
       std::getline(in >> std::ws, c.argument);
       // A bare pick is the user choosing nothing usable: the host answers "".
       if (c.argument.empty() && c.kind != Command::Pick) return fail(word + " takes a path");
+    } else if (word == "background" || word == "foreground") {
+      c.kind = word == "background" ? Command::Background : Command::Foreground;
+      std::string extra;
+      if (in >> extra) return fail(word + " takes nothing");
     } else if (word == "quit") {
       c.kind = Command::Quit;
       std::string extra;
@@ -90,6 +95,8 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
 }
 
 void ScriptRunner::touch(int phase, float x, float y) {
+  mTouchDown = phase == int(Phase::BEGAN) || (mTouchDown && phase == int(Phase::MOVED));
+  mTouchAt = eng::Vec2(x, y);
   eng::Director::getInstance()->getEventDispatcher()->dispatchTouch(Phase(phase), kTouchId, eng::Vec2(x, y));
 }
 
@@ -146,11 +153,36 @@ bool ScriptRunner::runInstant(const Command& c) {
       if (!SceneDump::writeFile(director->getRunningScene(), c.argument))
         mRuntimeError = "script line " + std::to_string(c.line) + ": cannot write " + c.argument;
       return true;
+    case Command::Background:
+      goToBackground(c.line);
+      return true;
+    case Command::Foreground:
+      comeToForeground(c.line);
+      return true;
     case Command::Quit:
       mNext = mCommands.size();
       return true;
   }
   return true;
+}
+
+void ScriptRunner::goToBackground(int line) {
+  auto* director = eng::Director::getInstance();
+  if (!director->isAnimating()) {
+    eng::log("script line %d: already in the background", line);
+    return;
+  }
+  // The system takes the finger away from a program that leaves the screen.
+  if (mTouchDown) touch(int(Phase::CANCELLED), mTouchAt.x, mTouchAt.y);
+  if (auto* app = eng::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void ScriptRunner::comeToForeground(int line) {
+  if (eng::Director::getInstance()->isAnimating()) {
+    eng::log("script line %d: not in the background", line);
+    return;
+  }
+  if (auto* app = eng::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
 bool ScriptRunner::beforeFrame() {

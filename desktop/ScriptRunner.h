@@ -1,15 +1,17 @@
 #pragma once
 // Replays a script of input, one command a line, in design points with the origin at the
 // bottom left: wait S, down X Y, move X Y, up X Y, tap X Y, drag X1 Y1 X2 Y2 [STEPS],
-// key back, pick PATH, shot FILE.png, dump FILE.json, quit. Blank lines and lines starting
+// key back, pick PATH, shot FILE.png, dump FILE.json, background, foreground, quit. Blank lines and lines starting
 // with # are ignored.
 #include <string>
 #include <vector>
 
+#include "platform/Types.h"
+
 class ScriptRunner {
  public:
   struct Command {
-    enum Kind { Wait, Down, Move, Up, Tap, Drag, KeyBack, Pick, Shot, Dump, Quit } kind;
+    enum Kind { Wait, Down, Move, Up, Tap, Drag, KeyBack, Pick, Shot, Dump, Background, Foreground, Quit } kind;
     std::vector<float> numbers;
     std::string argument;
     int line = 0;
@@ -30,6 +32,9 @@ class ScriptRunner {
  private:
   bool runInstant(const Command& c);  // false: this command needs frames, set up in mPending
   void touch(int phase, float x, float y);
+  // The host's pause and resume (as minimising and restoring the window do).
+  void goToBackground(int line);
+  void comeToForeground(int line);
 
   std::vector<Command> mCommands;
   std::size_t mNext = 0;
@@ -38,4 +43,6 @@ class ScriptRunner {
   std::vector<std::pair<int, std::pair<float, float>>> mSteps;  // phase, point; one per frame
   std::size_t mStep = 0;
   std::string mRuntimeError;
+  bool mTouchDown = false;  // a script touch has begun and not ended
+  eng::Vec2 mTouchAt;
 };

@@ -64,6 +64,12 @@ void HomeIphoneLockLayer::onFinishShow() {
   mKeypad->hideMessage();
 }
 
+void HomeIphoneLockLayer::forgetEntry() {
+  if (!mKeypad || !mScreen || !mScreen->mHasPin) return;  // without a passcode the hint stays
+  mKeypad->clearEntry();
+  mKeypad->hideMessage();
+}
+
 void HomeIphoneLockLayer::onDestroy() {
   if (mKeypad) mKeypad->clearEntry();
 }

@@ -41,6 +41,8 @@ class HomeIphoneLockLayer : public Baselayout {
   void goToNotEqual();
 
   KeypadPanel* keypad() const { return mKeypad.get(); }
+  // The keys typed so far, the delete labels and the message go; the touch listener stays.
+  void forgetEntry();
   bool isTakingTouches() const { return bool(mTouchListener); }
 
  protected:

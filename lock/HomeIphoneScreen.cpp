@@ -116,6 +116,11 @@ void HomeIphoneScreen::onDestroyLayer() {
 
 void HomeIphoneScreen::onDestroy() { BaseScreen::onDestroy(); }
 
+void HomeIphoneScreen::forgetEntry() {
+  if (!mPageView) return;
+  if (auto* keypad = dynamic_cast<HomeIphoneLockLayer*>(mPageView->getPage(0))) keypad->forgetEntry();
+}
+
 void HomeIphoneScreen::finishApp() {
   if (mPageView) {
     // Copied: a page's clean-up must not change the list being walked.

@@ -28,6 +28,8 @@ class HomeIphoneScreen : public BaseScreen {
   void pageViewEvent(eng::Ref* sender, eng::PageView::EventType type);
   // The unlock: every page forgets what it holds, then the engine ends.
   void finishApp();
+  // Forgets the keys typed on the keypad page, as leaving the page does.
+  void forgetEntry();
 
   // Empty while the screen has no layer.
   eng::PageView* getPageView() const { return mPageView; }

@@ -235,6 +235,14 @@ void HomeLockScreen::onDestroy() {
   mListItem.clear();
 }
 
+void HomeLockScreen::forgetDrawing() {
+  mIsDrawing = false;
+  mGrid.resetLine();
+  mGrid.clearDraw();
+  for (auto* bubble : mBubbles)
+    if (bubble) bubble->setVisible(true);
+}
+
 void HomeLockScreen::getTime() { mTime = eng::WallClock::localNow(); }
 
 void HomeLockScreen::loadDataForPass() { mHasPattern = LockCodeStore::hasPattern(); }

@@ -50,6 +50,8 @@ class HomeLockScreen : public BaseScreen {
   eng::Vec2 handleForce(const eng::Vec2& point) { return mGrid.handleForce(point); }
   void resetLine() { mGrid.resetLine(); }
   void loadDataForPass();
+  // Drops a drawing in progress without checking it: lines hidden, bubbles back.
+  void forgetDrawing();
 
   // The calendar operations, over the shared implementation.
   void getTime();

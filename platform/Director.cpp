@@ -104,8 +104,9 @@ void Director::purge() {
 void Director::mainLoopStep(float dt, bool render) {
   if (mEnded) return;
   mInFrame = true;
+  // The world's clock runs on while the engine is paused in the background.
+  WallClock::advance(dt);
   if (mAnimating) {
-    WallClock::advance(dt);
     mTotalTime += dt;
     ++mTotalFrames;
     mScheduler->update(dt);
