@@ -81,6 +81,14 @@ std::vector<ScreenCase> allCases() {
   for (const auto& state : states())
     for (const char* language : {"vi", "en"})
       for (auto [w, h] : {std::pair{720, 1200}, std::pair{540, 1170}}) cases.push_back({&state, language, w, h});
+  // The screens that draw a pattern or a clock, on screens of other shapes: wide, taller and
+  // squarer than the design area.
+  for (const auto& state : states()) {
+    const std::string name = state.name;
+    if (name != "pattern" && name != "pattern-drawing" && name != "clock" && name != "pattern-setup") continue;
+    for (auto [w, h] : {std::pair{1200, 720}, std::pair{1080, 1920}, std::pair{1536, 2048}})
+      cases.push_back({&state, "vi", w, h});
+  }
   return cases;
 }
 
