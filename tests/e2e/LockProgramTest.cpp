@@ -192,7 +192,9 @@ TEST_F(LockProgramTest, APatternHalfDrawnIsForgottenInTheBackground) {
   dump.Parse(readFile(mDir + "/dump.json").c_str());
   ASSERT_TRUE(dump.IsObject());
   bool visible = true;
-  if (findLabel(dump, "Wrong password!", visible)) EXPECT_FALSE(visible) << "nothing was checked";
+  if (findLabel(dump, "Wrong password!", visible)) {
+    EXPECT_FALSE(visible) << "nothing was checked";
+  }
   r = lock(half + "background\nwait 60\nforeground\nwait 0.1\n" + kPattern12369);
   EXPECT_EQ(r.status, 0) << r.err;
 }

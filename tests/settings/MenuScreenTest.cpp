@@ -251,7 +251,9 @@ TEST_F(MenuScreenTest, ComingBackTheActivationRowShowsTheStoredStateFromTheFirst
     step(kSettle);
     EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), c.text);
     EXPECT_EQ(named<eng::Sprite>(mMenu, "tick")->getNumberOfRunningActions(), 0u) << "no tick replayed";
-    if (c.active) EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
+    if (c.active) {
+      EXPECT_FLOAT_EQ(named<eng::Sprite>(mMenu, "tick")->getTextureRect().origin.x, 300);
+    }
   }
 }
 

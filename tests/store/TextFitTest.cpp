@@ -96,7 +96,9 @@ TEST_F(TextFitTest, TheTouchHintIsShrunkToTheRoom) {
     const float raw = label->getContentSize().width;
     Util::fitWidth(label, Util::kTextRoom);
     EXPECT_LE(label->getContentSize().width * label->getScaleX(), Util::kTextRoom + 0.01f);
-    if (raw <= Util::kTextRoom) EXPECT_EQ(label->getScaleX(), 1) << "a text that fits keeps its size";
+    if (raw <= Util::kTextRoom) {
+      EXPECT_EQ(label->getScaleX(), 1) << "a text that fits keeps its size";
+    }
     EXPECT_EQ(label->getScaleX(), label->getScaleY());
   }
 }
