@@ -39,10 +39,12 @@ SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& opt
     if (auto* icon = eng::Sprite::create(options.titleIconPath.empty() ? Res::getImg(options.titleIconImg)
                                                                         : options.titleIconPath)) {
       icon->setName("titleIcon");
-      icon->setPosition(parts.title->getPositionX() - parts.title->getContentSize().width / 2 -
-                            icon->getContentSize().width / 2,
-                        kTitleY);
       Util::reScaleSprite(icon);
+      // Just left of the title as both are shown: on a screen of another shape the correction
+      // makes them narrower in design points than their pictures.
+      icon->setPosition(parts.title->getPositionX() - parts.title->getContentSize().width * parts.title->getScaleX() / 2 -
+                            icon->getContentSize().width * icon->getScaleX() / 2,
+                        kTitleY);
       layer->addChild(icon, 0);
     }
   }
