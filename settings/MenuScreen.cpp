@@ -17,6 +17,7 @@
 #include "settings/SetPassScreen.h"
 #include "settings/SettingsHeader.h"
 #include "settings/SetPinScreen.h"
+#include "settings/SetupBgScreen.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
@@ -327,8 +328,10 @@ void MenuScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
       open(SelectPatternScreen::create());
       break;
     case kRowBackground:
-      // Opens the background setup (SetupBgScreen) once that screen is part of the program;
-      // until then the row does nothing.
+      // Controls off first: a second tap during the slide must not open it twice.
+      disableControl();
+      playTouchSound();
+      open(SetupBgScreen::create());
       break;
     case kRowRate:
       playTouchSound();

@@ -1,0 +1,410 @@
+#include "settings/SetupBgScreen.h"
+
+#include "ParserData/ParserJson.h"
+#include "app/Application.h"
+#include "host/GallaryHelper.h"
+#include "host/GameUtil.h"
+#include "net/DataLoader.h"
+#include "net/ImageLoader.h"
+#include "platform/Label.h"
+#include "platform/Menu.h"
+#include "platform/Texture2D.h"
+#include "platform/UserDefault.h"
+#include "store/BgServiceSetting.h"
+#include "store/Res.h"
+#include "store/ResIds.h"
+#include "store/StoreKeys.h"
+#include "util/Util.h"
+#include "widgets/Progress.h"
+#include "widgets/Toast.h"
+
+namespace {
+
+using namespace ResIds;
+
+constexpr float kLibraryY = 1050;
+constexpr float kLibraryBarY = 1048;
+constexpr float kTextSize = 42;
+constexpr eng::Vec2 kPreviewPos{360, 600};
+constexpr eng::Vec2 kOkPos{360, 55};
+constexpr float kNextX = 670;
+constexpr float kBlinkFade = 0.5f;
+constexpr float kArrowSwing = 1.0f;
+constexpr int kTickFrames = 4;
+constexpr float kTickCell = 100;
+constexpr float kTickFrameTime = 0.1f;
+// The header's pieces stand above the preview, which is added later at the background's z.
+constexpr int kZHeader = 10, kZTitle = 11, kZArrows = 3;
+
+void raise(BaseLayer* layer, const char* name, int z) {
+  if (eng::Node* node = layer->getChildByName(name)) node->setLocalZOrder(z);
+}
+
+eng::FiniteTimeAction* blink() {
+  return eng::Sequence::create(eng::FadeIn::create(kBlinkFade), eng::FadeOut::create(kBlinkFade));
+}
+
+}  // namespace
+
+SetupBgScreen* SetupBgScreen::create() {
+  auto* screen = new SetupBgScreen();
+  screen->autorelease();
+  return screen;
+}
+
+SetupBgScreen::~SetupBgScreen() {
+  // An answer from the picker must never reach a screen that is gone.
+  GallaryHelper::getInstance()->withdraw(this);
+}
+
+// ---- layout
+
+BaseLayer* SetupBgScreen::onCreateLayer() {
+  BaseLayer* layer = BaseScreen::onCreateLayer();
+  const SettingsHeader::Parts header =
+      buildHeader(layer, {kImgMenuBackground, kTextBackgroundTitle, kImgMenuBackgroundIcon, 400});
+  raise(layer, "titleBar", kZHeader);
+  raise(layer, "title", kZTitle);
+  raise(layer, "titleIcon", kZTitle);
+  buildLibraryRow(layer);
+  buildHint(layer);
+  buildButtons(layer, header.back);
+  buildPreview(layer);
+  buildArrows(layer);
+
+  mListFrame.clear();
+  for (int j = 0; j < kTickFrames; ++j) {
+    if (auto* frame =
+            eng::SpriteFrame::create(Res::getImg(kImgBgFrameTick), eng::Rect(kTickCell * float(j), 0, kTickCell, kTickCell)))
+      mListFrame.pushBack(frame);
+  }
+  return layer;
+}
+
+void SetupBgScreen::buildLibraryRow(BaseLayer* layer) {
+  if (auto* bar = eng::Sprite::create(Res::getImg(kImgTitleBar))) {
+    bar->setName("libraryBar");
+    bar->setPosition(360, kLibraryBarY);
+    layer->addChild(bar, kZHeader);
+  }
+  float textX = 5;
+  float textY = kLibraryY - 2;
+  if (auto* icon = eng::Sprite::create(Res::getImg(kImgThemeUpload))) {
+    icon->setName("libraryIcon");
+    const float w = icon->getContentSize().width;
+    icon->setPosition(w, kLibraryY);
+    Util::reScaleSprite(icon);
+    layer->addChild(icon, kZTitle);
+    textX = icon->getPositionX() + w / 2 + 5;
+    textY = icon->getPositionY() - 2;
+  }
+  auto* text = eng::Label::createWithTTF(Res::getString(kTextLibraryPhoto), Fonts::kBold, kTextSize);
+  text->setName("lbLibrary");
+  text->setAnchorPoint(eng::Vec2(0, 0.5f));
+  text->setPosition(textX, textY);
+  Util::reScaleSprite(text);
+  layer->addChild(text, kZHeader);
+}
+
+void SetupBgScreen::buildHint(BaseLayer* layer) {
+  mLbTouch = eng::Label::createWithTTF(Res::getString(kTextTouchToPick), Fonts::kBold, kTextSize);
+  mLbTouch->setName("lbTouch");
+  mLbTouch->setPosition(kPreviewPos);
+  Util::reScaleSprite(mLbTouch);
+  layer->addChild(mLbTouch, kZHeader);
+
+  mSpArrow = eng::Sprite::create(Res::getImg(kImgSegment));
+  if (!mSpArrow) return;
+  mSpArrow->setName("arrow");
+  mSpArrow->setPosition(kPreviewPos.x - mLbTouch->getContentSize().width / 2 - mSpArrow->getContentSize().width,
+                        kPreviewPos.y - 2);
+  Util::reScaleSprite(mSpArrow);
+  layer->addChild(mSpArrow, kZHeader);
+  // Swings toward the hint and swells, both at once, for as long as the screen is up.
+  auto* move = eng::MoveBy::create(kArrowSwing, eng::Vec2(20, 0));
+  mSpArrow->runAction(eng::RepeatForever::create(eng::Sequence::create(move, move->reverse())));
+  auto* swell = eng::ScaleBy::create(kArrowSwing, 0.5f, 1.3f);
+  mSpArrow->runAction(eng::RepeatForever::create(eng::Sequence::create(swell, swell->reverse())));
+}
+
+void SetupBgScreen::buildButtons(BaseLayer* layer, eng::MenuItemImage* back) {
+  mBtOk = eng::MenuItemImage::create(Res::getImg(kImgBgCircle), Res::getImg(kImgBgCircle),
+                                     [this](eng::Ref* sender) { btOkClick(sender); });
+  if (mBtOk) {
+    mBtOk->setName("btOk");
+    mBtOk->setPosition(kOkPos);
+    Util::reScaleSprite(mBtOk);
+  }
+  mSpOkTick = eng::Sprite::create(Res::getImg(kImgBgTick));
+  if (mSpOkTick) {
+    mSpOkTick->setName("okTick");
+    mSpOkTick->setPosition(kOkPos);
+    Util::reScaleSprite(mSpOkTick);
+    layer->addChild(mSpOkTick, kZHeader);
+  }
+  addMenu(layer, {back, mBtOk})->setLocalZOrder(kZHeader);
+}
+
+void SetupBgScreen::buildPreview(BaseLayer* layer) {
+  mSpPreview = eng::Sprite::create(Res::getImg(kImgBgSetupBackground));
+  if (!mSpPreview) mSpPreview = eng::Sprite::create();
+  mSpPreview->setName("preview");
+  mSpPreview->setPosition(kPreviewPos);
+  Util::reScaleBackgroung(mSpPreview);
+  layer->addChild(mSpPreview, 0);
+}
+
+void SetupBgScreen::buildArrows(BaseLayer* layer) {
+  mActionNext = blink();
+  mActionPrev = blink();
+  mSpNext = eng::Sprite::create(Res::getImg(kImgBgNext));
+  if (mSpNext) {
+    mSpNext->setName("next");
+    mSpNext->setPosition(kNextX, kPreviewPos.y);
+    Util::reScaleSprite(mSpNext);
+    layer->addChild(mSpNext, kZArrows);
+  }
+  mSpPrev = eng::Sprite::create(Res::getImg(kImgBgNext));
+  if (mSpPrev) {
+    mSpPrev->setName("prev");
+    mSpPrev->setRotation(180);
+    mSpPrev->setPosition(720 - kNextX, kPreviewPos.y);
+    Util::reScaleSprite(mSpPrev);
+    layer->addChild(mSpPrev, kZArrows);
+  }
+  // Seen only while they blink.
+  if (mSpNext) mSpNext->setOpacity(0);
+  if (mSpPrev) mSpPrev->setOpacity(0);
+  blinkArrows();
+}
+
+void SetupBgScreen::blinkArrows() {
+  if (mSpNext) {
+    mSpNext->stopAllActions();
+    mSpNext->runAction(mActionNext.get());
+  }
+  if (mSpPrev) {
+    mSpPrev->stopAllActions();
+    mSpPrev->runAction(mActionPrev.get());
+  }
+}
+
+// ---- life cycle
+
+void SetupBgScreen::onLayerCreated() {
+  mListPathBg.clear();
+  for (int i = 0; i < kBuiltInCount; ++i) mListPathBg.push_back(Res::getImg(kImgBgSetupBackground + i));
+  SettingsScreen::onLayerCreated();
+}
+
+void SetupBgScreen::onDestroy() {
+  mIsDestroyed = true;
+  GallaryHelper::getInstance()->withdraw(this);
+  BaseScreen::onDestroy();
+  mListFrame.clear();
+  mListModel.clear();
+  mListPathBg.clear();
+  mActionNext.reset();
+  mActionPrev.reset();
+  mBtOk = nullptr;
+  mLbTouch = nullptr;
+  mSpArrow = nullptr;
+  mSpPreview = nullptr;
+  mSpOkTick = nullptr;
+  mSpNext = nullptr;
+  mSpPrev = nullptr;
+}
+
+// ---- input
+
+bool SetupBgScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchBegan(touch, event);
+  mPosBegin = touch->getLocation();
+  blinkArrows();
+  return true;
+}
+
+void SetupBgScreen::onTouchMoved(eng::Touch* touch, eng::Event* event) { BaseScreen::onTouchMoved(touch, event); }
+
+void SetupBgScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
+  BaseScreen::onTouchEnded(touch, event);
+  mPosEnd = touch->getLocation();
+  // Once OK has stored its choice the preview takes no further step.
+  if (mIsConfirmed) return;
+  const float y = mPosEnd.y;
+  if (y > kPreviewTop && y < kLibraryTop) {
+    GallaryHelper::getInstance()->pickerGallaryForBackGround([this](const std::string& path) { getImgFromLibrary(path); },
+                                                             this);
+    return;
+  }
+  if (!(y > kPreviewBottom && y < kPreviewTop)) return;  // the buttons are the menu's
+  playClick();
+  // A tap, or a finger that went left, steps forward; any move to the right steps back.
+  if (mPosBegin.x - mPosEnd.x >= 0)
+    stepForward();
+  else
+    stepBack();
+}
+
+void SetupBgScreen::stepForward() {
+  ++mIndexBg;
+  const int count = int(mListPathBg.size());
+  if (mIndexBg < count) {
+    showEntry();
+    return;
+  }
+  if (!mListModel.empty()) {
+    ++mIndexModel;
+    if (mIndexModel < int(mListModel.size())) {
+      // mIndexBg stays one past the end, where the picture will be appended.
+      mIsLoadingImage = 1;
+      fetchPicture();
+      return;
+    }
+  }
+  // No page yet, or every background of this one used: the next page.
+  mIndexBg = count - 1;
+  mIndexModel = -1;
+  loadDataForPathIMG(mPageIndex);
+}
+
+void SetupBgScreen::stepBack() {
+  mIndexBg = std::max(mIndexBg - 1, 0);
+  showEntry();
+}
+
+void SetupBgScreen::showEntry() {
+  if (mListPathBg.empty()) return;
+  mIndexBg = std::min(mIndexBg, int(mListPathBg.size()) - 1);
+  mPathSelect = mListPathBg[std::size_t(mIndexBg)];
+  if (!mPathSelect.empty()) showOnPreview(mPathSelect);
+}
+
+void SetupBgScreen::showOnPreview(const std::string& path) {
+  if (!mSpPreview) return;
+  std::string shown = path;
+  eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(shown);
+  if (!texture) {
+    shown = Res::getImg(kImgDefaultLockBackground);
+    texture = eng::TextureCache::getInstance()->addImage(shown);
+  }
+  if (!texture) return;
+  const eng::Size& size = texture->getContentSize();
+  mSpPreview->setSpriteFrame(eng::SpriteFrame::create(shown, eng::Rect(0, 0, size.width, size.height)));
+  Util::reScaleBackgroung(mSpPreview);
+}
+
+// ---- loading
+
+void SetupBgScreen::loadDataForPathIMG(int) {
+  const std::string url = BgServiceSetting::listPageUrl(mPageIndex);
+  mIsLoadingImage = 0;
+  // The loader may answer after this screen has gone; the reference keeps the object and
+  // canShow tells the answer that nobody is listening.
+  eng::RefPtr<SetupBgScreen> self(this);
+  DataLoader::loadDataOrvik(
+      url, [self]() { self->beforLoadBackground(); }, [self]() { self->loadBackgroundFail(); },
+      [self](const char* text) { self->loadBackgroundComplete(text); }, true, TYPE_LOAD_NETWORK_FIRST);
+}
+
+void SetupBgScreen::fetchPicture() {
+  const std::string link = mListModel.at(std::size_t(mIndexModel))->getLink();
+  eng::RefPtr<SetupBgScreen> self(this);
+  ImageLoader::loadImage(
+      link, [self]() { self->beforLoadBackground(); }, [self]() { self->loadBackgroundFail(); },
+      [self](const std::string& path) { self->loadImgBgComplete(path); });
+}
+
+void SetupBgScreen::beforLoadBackground() {
+  if (canShow()) Progress::show(true);
+}
+
+void SetupBgScreen::loadBackgroundFail() {
+  if (!canShow()) return;
+  Progress::hide();
+  Toast::show(app::Application::getInstance(), Res::getString(kTextNoNetwork), kNetworkToastSeconds);
+}
+
+void SetupBgScreen::loadBackgroundComplete(const char* text) {
+  if (!canShow() || mIsLoadingImage != 0) return;
+  mListModel = ParserJson::getBgImage(text ? text : "");
+  if (mListModel.empty()) {
+    // The end of the list, or an answer that cannot be read: the same page is asked again.
+    Progress::hide();
+    return;
+  }
+  ++mPageIndex;
+  ++mIndexModel;
+  ++mIndexBg;
+  mIsLoadingImage = 1;
+  // The spinner stays up until the page's first picture has arrived or failed.
+  fetchPicture();
+}
+
+void SetupBgScreen::loadImgBgComplete(const std::string& path) {
+  if (!canShow()) return;
+  Progress::hide();
+  mListPathBg.push_back(path);
+  mPathSelect = path;
+  if (!path.empty()) showOnPreview(path);
+}
+
+// ---- the photo library
+
+void SetupBgScreen::getImgFromLibrary(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(mPickedMutex);
+    mPathPicked = path;
+  }
+  // Runs only while this screen is still the one waiting for the picker.
+  GallaryHelper::getInstance()->postToMainThread(this, [this]() { createImgForLibrary(); });
+}
+
+void SetupBgScreen::createImgForLibrary() {
+  if (!canShow()) return;
+  {
+    std::lock_guard<std::mutex> lock(mPickedMutex);
+    mPathSelect = mPathPicked;
+  }
+  if (!mPathSelect.empty()) {
+    showOnPreview(mPathSelect);
+  } else {
+    Toast::show(app::Application::getInstance(), Res::getString(kTextNotCreatedImg), kPickFailedToastSeconds);
+  }
+}
+
+// ---- handlers
+
+void SetupBgScreen::btOkClick(eng::Ref*) {
+  // The choice is stored once: the closing second takes no second OK, step or back.
+  if (mIsConfirmed || !mLayer) return;
+  mIsConfirmed = true;
+  mIsEnable = false;
+  disableControl();
+  if (mSpOkTick) mSpOkTick->setVisible(false);
+
+  auto* store = eng::UserDefault::getInstance();
+  store->setStringForKey(StoreKeys::kBackground, mPathSelect);
+  store->flush();
+
+  if (auto* tick = eng::Sprite::create(Res::getImg(kImgBgFrameTick), eng::Rect(0, 0, kTickCell, kTickCell))) {
+    tick->setName("okAnimation");
+    tick->setPosition(mSpOkTick ? mSpOkTick->getPosition() : kOkPos);
+    Util::reScaleSprite(tick);
+    mLayer->addChild(tick, kZHeader);
+    std::vector<eng::SpriteFrame*> frames(mListFrame.begin(), mListFrame.end());
+    if (!frames.empty())
+      tick->runAction(eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kTickFrameTime, 1)));
+  }
+  eng::RefPtr<SetupBgScreen> self(this);
+  mLayer->runAction(eng::Sequence::create(eng::DelayTime::create(kCloseDelay),
+                                          eng::CallFunc::create([self]() { self->finishScreen(); })));
+  GameUtil::randomAd();
+}
+
+void SetupBgScreen::finishScreen() {
+  // Only this screen goes, and only while it is the one on top.
+  if (mIsDestroyed || mIsLeaving || app::Application::getInstance()->getCurrentScreen() != this) return;
+  eng::RefPtr<SetupBgScreen> keep(this);
+  leave();
+}
