@@ -361,7 +361,8 @@ void SetupBgScreen::getImgFromLibrary(const std::string& path) {
 }
 
 void SetupBgScreen::createImgForLibrary() {
-  if (!canShow()) return;
+  // A screen on its way out, or whose choice is stored, takes no photo.
+  if (!canShow() || mIsLeaving || mIsConfirmed) return;
   {
     std::lock_guard<std::mutex> lock(mPickedMutex);
     mPathSelect = mPathPicked;
