@@ -307,12 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.code); });
 
 TEST_F(HomeIphoneScreenTest, TheBackgroundFallsBackToTheBuiltInPicture) {
+  // A downloaded or picked picture is stored as its absolute path.
+  const std::string photo = std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg";
   struct Case {
-    const char* stored;
-    const char* shown;
+    std::string stored;
+    std::string shown;
   } cases[] = {
       {"", "bg/bg_item5.jpg"},
       {"bg/bg_item2.jpg", "bg/bg_item2.jpg"},
+      {photo, photo},
       {"/no/such/photo.jpg", "bg/bg_item5.jpg"},
   };
   for (const auto& c : cases) {

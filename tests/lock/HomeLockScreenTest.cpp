@@ -13,6 +13,7 @@
 #include "platform/Label.h"
 #include "platform/Scale9Sprite.h"
 #include "platform/Sprite.h"
+#include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
@@ -264,14 +265,24 @@ TEST_F(HomeLockScreenTest, APhotoIsADiscInAFrameAndADeletedOneIsReplaced) {
   EXPECT_EQ(screen->listItem(), std::vector<std::string>{photo});
 }
 
-TEST_F(HomeLockScreenTest, ABadBackgroundFallsBackToTheBuiltInOne) {
-  eng::UserDefault::getInstance()->setStringForKey("KeyBackground", tempDir() + "/missing.jpg");
-  HomeLockScreen* screen = show();
-  auto* bg = screen->getLayer()->getChildByName("background");
-  ASSERT_NE(bg, nullptr);
-  eng::NodeInfo info;
-  bg->fillInfo(info);
-  EXPECT_EQ(info.file, "bg/bg_item5.jpg");
+TEST_F(HomeLockScreenTest, TheStoredBackgroundOrTheBuiltInOneForAPathThatCannotBeShown) {
+  const std::string photo = std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg";  // as downloaded or picked
+  const std::string broken = tempDir() + "/broken.jpg";
+  eng::FileUtils::getInstance()->writeStringToFile("not a picture", broken);
+  struct Case {
+    std::string stored, shown;
+  } cases[] = {{photo, photo}, {"bg/bg_item3.jpg", "bg/bg_item3.jpg"}, {tempDir() + "/missing.jpg", "bg/bg_item5.jpg"},
+               {broken, "bg/bg_item5.jpg"}, {"", "bg/bg_item5.jpg"}};
+  for (const auto& c : cases) {
+    eng::UserDefault::getInstance()->setStringForKey("KeyBackground", c.stored);
+    if (application()->getCurrentScreen()) application()->finishCurrentScreen();
+    HomeLockScreen* screen = show();
+    auto* bg = screen->getLayer()->getChildByName("background");
+    ASSERT_NE(bg, nullptr) << c.stored;
+    eng::NodeInfo info;
+    bg->fillInfo(info);
+    EXPECT_EQ(info.file, c.shown) << c.stored;
+  }
 }
 
 TEST_F(HomeLockScreenTest, VietnameseShowsTheLunarTextsFromTheFirstUpdate) {
