@@ -6,6 +6,7 @@
 
 #include "platform/Director.h"
 #include "platform/GLView.h"
+#include "platform/HttpClient.h"
 
 namespace eng {
 
@@ -48,6 +49,11 @@ int Application::run(const RunOptions& options) {
       if (dt > slept + 0.25) dt = interval;  // after a stall, do not jump ahead
     }
     last = now;
+    if (options.fixedStep && HttpClient::hasInstance() && HttpClient::getInstance()->pendingCount() > 0) {
+      // A fixed-step run races ahead of the clock; while a download is in flight each frame
+      // takes its real interval, so that a script's waits leave the answer time to come.
+      std::this_thread::sleep_for(std::chrono::duration<double>(interval));
+    }
     director->mainLoopStep(float(dt), view && view->wantsFrames());
     if (!director->isAnimating() && !options.fixedStep) {
       // In the background nothing is drawn, so nothing paces the loop: wait a frame.
