@@ -5,8 +5,12 @@
 // The references live in tests/data/reference/screens/; UPDATE_REFERENCES=1 rewrites them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppState.h"
@@ -14,11 +18,17 @@
 #include "desktop/ScriptRunner.h"
 #include "lock/HomeLockScreen.h"
 #include "lock/LockScreens.h"
+#include "net/DataLoader.h"
+#include "net/ImageLoader.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "platform/HttpClient.h"
 #include "platform/UserDefault.h"
 #include "settings/SettingsScreens.h"
+#include "store/BgServiceSetting.h"
 #include "store/StoreKeys.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/Screenshot.h"
 
 namespace {
@@ -31,12 +41,31 @@ enum class Stored {
   PhoneStyleMenu,  // the menu opened before, the phone style chosen, no code stored
 };
 
+// The background-list service the background setup finds.
+enum class Service {
+  None,    // not asked
+  Closed,  // nothing listens: the network toast
+  Cached,  // nothing listens, but page 0 and its first picture are in the caches
+  Silent,  // takes the request and answers nothing while the picture is taken: the spinner
+};
+
 struct ScreenState {
   const char* name;
   int mode;  // 0 settings, app::kStateLock the lock
   Stored stored;
   std::vector<std::string> steps;  // script lines
+  Service service = Service::None;
 };
+
+// From the menu into the background setup, then past the eight built-ins.
+const std::vector<std::string> kPastBuiltIns = {"wait 0.5",    "tap 360 515", "wait 0.6",    "tap 360 600",
+                                                "tap 360 600", "tap 360 600", "tap 360 600", "tap 360 600",
+                                                "tap 360 600", "tap 360 600", "tap 360 600"};
+std::vector<std::string> pastBuiltInsThen(const std::string& last) {
+  std::vector<std::string> steps = kPastBuiltIns;
+  steps.push_back(last);
+  return steps;
+}
 
 // A pattern drawn from node 1 through 2, 3 and 6, the finger still down short of node 8.
 const std::vector<std::string> kDrawing = {"wait 0.4",  "down 135 800", "wait 0.05", "move 360 800",
@@ -62,6 +91,10 @@ const std::vector<ScreenState>& states() {
        0,
        Stored::PhoneStyleMenu,
        {"wait 0.5", "tap 360 775", "wait 0.6", "tap 160 820", "tap 360 820"}},
+      {"background-setup", 0, Stored::Nothing, {"wait 0.5", "tap 360 515", "wait 0.6", "tap 360 600", "wait 1.2"}},
+      {"background-downloaded", 0, Stored::Nothing, pastBuiltInsThen("wait 1.2"), Service::Cached},
+      {"background-spinner", 0, Stored::Nothing, pastBuiltInsThen("wait 0.3"), Service::Silent},
+      {"background-network", 0, Stored::Nothing, pastBuiltInsThen("wait 1.2"), Service::Closed},
   };
   return table;
 }
@@ -102,7 +135,10 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
   void TearDown() override {
     setStateNative(nullptr, nullptr, 0);
     AppFixture::TearDown();
+    mServer.reset();
   }
+
+  std::unique_ptr<testsupport::LocalHttpServer> mServer;
 
   static void seed(Stored stored) {
     auto* store = eng::UserDefault::getInstance();
@@ -129,11 +165,37 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
     store->flush();
   }
 
+  // Points the background setup at the service of the state.
+  void serve(Service service) {
+    if (service == Service::None) return;
+    std::string base = "http://127.0.0.1:" + std::to_string(testsupport::LocalHttpServer::closedPort());
+    if (service == Service::Silent) {
+      mServer = std::make_unique<testsupport::LocalHttpServer>([](const std::string&) {
+        testsupport::LocalHttpServer::Reply reply{200, "{\"data\": []}"};
+        reply.delaySeconds = 30;  // the server stops with the test long before
+        return reply;
+      });
+      base = mServer->url("");
+    }
+    std::string error;
+    ASSERT_TRUE(BgServiceSetting::setBaseUrl(base, error)) << error;
+    if (service != Service::Cached) return;
+    // The link's own server is never asked: its picture is in the cache.
+    const std::string link = "http://127.0.0.1:9/pictures/bg04.jpg";
+    auto* files = eng::FileUtils::getInstance();
+    files->createDirectory(tempDir() + "/" + DataLoader::kCacheFolder);
+    files->createDirectory(tempDir() + "/" + ImageLoader::kCacheFolder);
+    ASSERT_TRUE(files->writeStringToFile("{\"total\": 1, \"data\": [{\"id\": 4, \"link\": \"" + link + "\"}]}",
+                                         DataLoader::cachePathFor(BgServiceSetting::listPageUrl(0))));
+    std::filesystem::copy_file(sourceDir() + "/tools/bg-service-pictures/bg04.jpg", ImageLoader::cachePathFor(link));
+  }
+
   // Starts the application as the program does, then plays the steps frame by frame.
   void startAndPlay(const ScreenCase& c) {
     setLanguage(c.language);
     setNow(2027, 2, 3, 9, 41);
     seed(c.state->stored);
+    serve(c.state->service);
     director()->getOpenGLView()->setFrameSize(float(c.width), float(c.height));
     registerLockScreens();
     registerSettingsScreens();
@@ -151,7 +213,12 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
     for (const auto& line : c.state->steps) script += line + "\n";
     ScriptRunner runner;
     ASSERT_TRUE(runner.load(script, error)) << error;
-    while (runner.beforeFrame()) frame();
+    while (runner.beforeFrame()) {
+      // A request in flight gets real time to be answered, as in the program's scripted runs.
+      if (eng::HttpClient::hasInstance() && eng::HttpClient::getInstance()->pendingCount() > 0 && !mServer)
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      frame();
+    }
     ASSERT_TRUE(runner.runtimeError().empty()) << runner.runtimeError();
     ASSERT_FALSE(ended()) << "the screen closed before its picture";
   }
