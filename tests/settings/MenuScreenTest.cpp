@@ -16,6 +16,7 @@
 #include "settings/MenuScreen.h"
 #include "settings/SelectPatternScreen.h"
 #include "settings/SetPassScreen.h"
+#include "settings/SetupBgScreen.h"
 #include "settings/SetPinScreen.h"
 #include "settings/SettingsScreens.h"
 #include "store/LockCodeStore.h"
@@ -269,7 +270,7 @@ TEST_F(MenuScreenTest, RowBoundaries) {
   const Case cases[] = {
       {0, -1, ""},         {59, -1, ""},       {60, -1, ""},          {60.5f, 0, "share"}, {100, 0, "share"},
       {189, 0, "share"},   {190, 0, "share"},  {319.5f, 0, "share"},  {320, 1, "rate"},    {449.5f, 1, "rate"},
-      {450, 2, ""},        {579.5f, 2, ""},    {580, 3, "themes"},    {709.5f, 3, "themes"},     {710, 4, "code"},
+      {450, 2, "background"}, {579.5f, 2, "background"}, {580, 3, "themes"},    {709.5f, 3, "themes"},     {710, 4, "code"},
       {839.5f, 4, "code"}, {840, 5, "switch"}, {969.5f, 5, "switch"}, {970, 6, "style"},   {1099.5f, 6, "style"},
       {1100, 7, ""},       {1150, 7, ""},      {1199, 7, ""},
   };
@@ -294,6 +295,8 @@ TEST_F(MenuScreenTest, RowBoundaries) {
         effect += "code";
       else if (dynamic_cast<SelectPatternScreen*>(current()))
         effect += "themes";
+      else if (dynamic_cast<SetupBgScreen*>(current()))
+        effect += "background";
       else
         effect += "other screen";
     }
