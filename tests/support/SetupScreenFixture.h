@@ -62,10 +62,11 @@ class SetupScreenFixture : public AppFixture {
                                      const std::string& none) {
     for (const auto& e : eng::UserDefault::getInstance()->entries()) {
       // A salt or digest is random hex, which may hold any short digit run by chance: it must
-      // be hex of its full length instead, which no code in the clear is.
+      // be hex of its full length instead (or empty, once cleared), which no code in the clear is.
       const bool salt = e.key.size() > 4 && e.key.compare(e.key.size() - 4, 4, "Salt") == 0;
       const bool digest = e.key.size() > 6 && e.key.compare(e.key.size() - 6, 6, "Digest") == 0;
       if (salt || digest) {
+        if (e.value.empty()) continue;
         EXPECT_EQ(e.value.size(), salt ? 32u : 64u) << e.key;
         EXPECT_EQ(e.value.find_first_not_of("0123456789abcdef"), std::string::npos) << e.key;
         continue;
