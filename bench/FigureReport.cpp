@@ -24,7 +24,6 @@
 
 #include "app/Application.h"
 #include "lock/HomeLockScreen.h"
-#include "widgets/NodeLock.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
 #include "platform/FileUtils.h"
@@ -33,8 +32,11 @@
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
 #include "platform/UserDefault.h"
+#include "settings/ListItemScreen.h"
 #include "store/Res.h"
+#include "store/ResIds.h"
 #include "util/Util.h"
+#include "widgets/NodeLock.h"
 
 namespace {
 
@@ -140,6 +142,97 @@ double drawingLockFrame() {
   return ms;
 }
 
+// ---- the Noel grid
+
+// The pictures the grid's first frame shows: its header, the OK button and tick sheet, and the
+// twelve cells of its first four rows.
+std::vector<std::string> noelFirstPictures() {
+  using namespace ResIds;
+  std::vector<std::string> pictures = {Res::getImgNoel(0),
+                                       Res::getImgNoel(1),
+                                       Res::getImg(kImgThemeNoel),
+                                       Res::getImg(kImgBack),
+                                       Res::getImg(kImgBackSelected),
+                                       Res::getImg(kImgBgCircle),
+                                       Res::getImg(kImgBgTick),
+                                       Res::getImg(kImgBgFrameTick)};
+  for (int i = 0; i < 12; ++i) pictures.push_back(Res::getImgNoel(2 + i));
+  return pictures;
+}
+
+struct FirstFrame {
+  double ms = 0, decodeMs = 0;
+  std::size_t decoded = 0, baselinePictures = 0;
+};
+
+// From opening the grid on an empty picture cache to the end of its first drawn frame, beside
+// decoding the pictures of that frame alone; medians of paired runs.
+FirstFrame noelFirstFrame() {
+  std::vector<double> frames, decodes;
+  FirstFrame result;
+  for (int i = 0; i < 9; ++i) {
+    startEngine(720, 1200);
+    auto* cache = eng::TextureCache::getInstance();
+    const std::vector<std::string> pictures = noelFirstPictures();
+    auto t = Clock::now();
+    for (const auto& p : pictures) benchmark::DoNotOptimize(cache->addImage(p));
+    decodes.push_back(seconds(t));
+    cache->removeAllTextures();
+    t = Clock::now();
+    app::Application::getInstance()->switchScreen(ListItemScreen::create(ListItemScreen::kThemeNoel));
+    step();
+    eng::Director::getInstance()->renderFrame();
+    frames.push_back(seconds(t));
+    result.decoded = cache->size();
+    result.baselinePictures = pictures.size();
+    stopEngine();
+  }
+  result.ms = median(frames) * 1000;
+  result.decodeMs = median(decodes) * 1000;
+  return result;
+}
+
+// A frame of the grid while flings carry it up and down through its forty cells: each fling is
+// six quick moves of 60 points; when the content comes to rest the next goes the other way.
+// `rest`: a frame of the same grid at rest, drawn all the same.
+double noelFlingFrame(double& rest) {
+  startEngine(720, 1200);
+  auto* screen = ListItemScreen::create(ListItemScreen::kThemeNoel);
+  eng::RefPtr<ListItemScreen> keep(screen);
+  app::Application::getInstance()->switchScreen(screen);
+  for (int i = 0; i < 10; ++i) step();
+  auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+  using Phase = eng::EventDispatcher::TouchPhase;
+  float direction = 1, y = 0;
+  int moves = -1;  // -1: no finger down
+  auto frame = [&]() {
+    MultiColumnTableView* grid = screen->tableView();
+    if (moves < 0 && grid && !grid->isMoving()) {
+      y = direction > 0 ? 300 : 900;
+      dispatcher->dispatchTouch(Phase::BEGAN, 1, eng::Vec2(360, y));
+      moves = 0;
+    } else if (moves >= 0) {
+      y += 60 * direction;
+      dispatcher->dispatchTouch(++moves < 6 ? Phase::MOVED : Phase::ENDED, 1, eng::Vec2(360, y));
+      if (moves == 6) {
+        moves = -1;
+        direction = -direction;
+      }
+    }
+    step();
+  };
+  for (int i = 0; i < 120; ++i) frame();  // every cell has been shown once
+  const unsigned long decodes = eng::TextureCache::getInstance()->decodeCount();
+  const double ms = frameCost(frame, 600);
+  // Reused cells take their pictures from the cache.
+  if (eng::TextureCache::getInstance()->decodeCount() != decodes)
+    std::printf("  (the fling decoded %lu pictures)\n", eng::TextureCache::getInstance()->decodeCount() - decodes);
+  for (int i = 0; i < 300; ++i) step();  // the last fling comes to rest
+  rest = frameCost(step);
+  stopEngine();
+  return ms;
+}
+
 // ---- the real program
 
 void seed(const std::string& dir, const std::vector<std::string>& items, const std::string& background) {
@@ -227,9 +320,9 @@ Run lockToFirstFrame(const std::string& dir) {
   const std::string script = dir + "/first-frame.txt", errors = dir + "/stats.txt";
   std::ofstream(script) << "wait 0.01\nquit\n";
   auto t = Clock::now();
-  pid_t child = spawn({VELMORA_BINARY, "lock", "--headless", "--draw-every-frame", "--stats", "--data-dir", dir,
-                       "--script", script},
-                      errors, nullptr);
+  pid_t child = spawn(
+      {VELMORA_BINARY, "lock", "--headless", "--draw-every-frame", "--stats", "--data-dir", dir, "--script", script},
+      errors, nullptr);
   int status = 0;
   waitpid(child, &status, 0);
   return {seconds(t), statsPeakKb(errors)};
@@ -260,8 +353,8 @@ double parallelDecode(const std::vector<std::pair<std::string, int>>& pictures) 
   return s;
 }
 
-std::vector<std::pair<std::string, int>> lockPictures(const std::vector<std::string>& items, const std::string& background,
-                                                      bool photos) {
+std::vector<std::pair<std::string, int>> lockPictures(const std::vector<std::string>& items,
+                                                      const std::string& background, bool photos) {
   const int disc = Util::circleImageShortSide(NodeLock::discRadius());
   std::vector<std::pair<std::string, int>> pictures;
   for (const auto& item : items) pictures.push_back({item, photos ? disc : 0});
@@ -362,6 +455,16 @@ int figures() {
   const double drawing = drawingLockFrame();
   line("idle lock frame 720x1200 (ms)", idle, "ms", "full-screen picture frame", picture, "-");
   line("frame while drawing a pattern 720x1200 (ms)", drawing, "ms", "idle lock frame", idle, "<= 2x");
+  double rest = 0;
+  const double fling = noelFlingFrame(rest);
+  line("frame of a fling through the Noel grid (ms)", fling, "ms", "full-screen picture frame", picture, "<= 2x");
+  line("  the same", fling, "ms", "the grid at rest, drawn all the same", rest, "-");
+  const FirstFrame first = noelFirstFrame();
+  line("first frame of the Noel grid (ms)", first.ms, "ms", "decode of its visible pictures", first.decodeMs,
+       "<= 1.5x");
+  if (first.decoded != first.baselinePictures)
+    std::printf("  (the first frame decoded %zu pictures, cells just below the view among them; the baseline %zu)\n",
+                first.decoded, first.baselinePictures);
   const int sizes[][2] = {{360, 600}, {720, 1200}, {1080, 1920}, {1440, 2400}};
   const double small = idleLockFrame(360, 600);
   for (const auto& s : sizes) {
@@ -398,10 +501,10 @@ int figures() {
   stopEngine();
   line("exec to first lock frame, theme pictures (ms)", median(themeExec) * 1000, "ms",
        "serial decode of those pictures", median(themeDecode) * 1000, "<= 1.5x");
-  line("exec to first lock frame, 12-MP photos (ms)", median(photoExec) * 1000, "ms",
-       "serial decode of those pictures", median(photoDecode) * 1000, "<= 1.5x");
-  line("  the same", median(photoExec) * 1000, "ms", "parallel decode of those pictures",
-       median(photoParallel) * 1000, "-");
+  line("exec to first lock frame, 12-MP photos (ms)", median(photoExec) * 1000, "ms", "serial decode of those pictures",
+       median(photoDecode) * 1000, "<= 1.5x");
+  line("  the same", median(photoExec) * 1000, "ms", "parallel decode of those pictures", median(photoParallel) * 1000,
+       "-");
   line("peak memory headless, 12-MP photos (MB)", photoPeak / 1024.0, "MB", "peak memory headless, theme pictures",
        themePeak / 1024.0, "<= 1.2x");
 

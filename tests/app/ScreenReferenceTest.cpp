@@ -15,6 +15,7 @@
 
 #include "app/AppState.h"
 #include "app/LaunchDelegate.h"
+#include "desktop/DesktopHost.h"
 #include "desktop/ScriptRunner.h"
 #include "lock/HomeLockScreen.h"
 #include "lock/LockScreens.h"
@@ -72,6 +73,15 @@ const std::vector<std::string> kDrawing = {"wait 0.4",  "down 135 800", "wait 0.
                                            "wait 0.05", "move 585 800", "wait 0.05", "move 585 575",
                                            "wait 0.05", "move 480 420", "wait 0.3"};
 
+// The menu's Pattern row opens the theme list; its second row is Noel, its first the photo screen.
+const std::vector<std::string> kThemes = {"wait 0.5", "tap 360 645", "wait 0.6"};
+std::vector<std::string> then(std::vector<std::string> steps, const std::vector<std::string>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
+}
+const std::vector<std::string> kNoel = then(kThemes, {"tap 360 875", "wait 0.6"});
+const std::string kTestData = VELMORA_TEST_DATA;
+
 const std::vector<ScreenState>& states() {
   static const std::vector<ScreenState> table = {
       {"pattern", app::kStateLock, Stored::PatternLock, {"wait 0.4"}},
@@ -85,8 +95,8 @@ const std::vector<ScreenState>& states() {
       {"pattern-setup",
        0,
        Stored::Nothing,
-       {"wait 0.5", "tap 360 775", "wait 0.6", "down 135 800", "wait 0.05", "move 360 800", "wait 0.05",
-        "move 585 800", "wait 0.05", "move 585 575", "wait 0.05", "up 585 575", "wait 0.2"}},
+       {"wait 0.5", "tap 360 775", "wait 0.6", "down 135 800", "wait 0.05", "move 360 800", "wait 0.05", "move 585 800",
+        "wait 0.05", "move 585 575", "wait 0.05", "up 585 575", "wait 0.2"}},
       {"passcode-setup",
        0,
        Stored::PhoneStyleMenu,
@@ -95,6 +105,16 @@ const std::vector<ScreenState>& states() {
       {"background-downloaded", 0, Stored::Nothing, pastBuiltInsThen("wait 1.2"), Service::Cached},
       {"background-spinner", 0, Stored::Nothing, pastBuiltInsThen("wait 0.3"), Service::Silent},
       {"background-network", 0, Stored::Nothing, pastBuiltInsThen("wait 1.2"), Service::Closed},
+      {"themes", 0, Stored::Nothing, kThemes},
+      // Cells 5, 2 and 7 ticked, the tick played out on each.
+      {"themes-noel", 0, Stored::Nothing, then(kNoel, {"tap 600 700", "tap 600 900", "tap 360 500", "wait 0.5"})},
+      // Two flings carry the grid to its end; it comes to rest there.
+      {"themes-noel-end", 0, Stored::Nothing,
+       then(kNoel, {"drag 360 300 360 900 6", "drag 360 300 360 900 6", "wait 3"})},
+      // Photos picked for the top-left and bottom-right frames, the blinking hint at its brightest.
+      {"themes-photo", 0, Stored::Nothing,
+       then(kThemes, {"tap 360 1025", "wait 0.6", "tap 135 800", "pick " + kTestData + "/ref_photo.jpg", "wait 0.2",
+                      "tap 585 350", "pick " + kTestData + "/ref_background.png", "wait 1.1"})},
   };
   return table;
 }
@@ -133,6 +153,7 @@ const testsupport::ReferenceOptions kScreenOptions{24, 0.0002, 1, true};
 class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::WithParamInterface<ScreenCase> {
  protected:
   void TearDown() override {
+    DesktopHost::uninstall();
     setStateNative(nullptr, nullptr, 0);
     AppFixture::TearDown();
     mServer.reset();
@@ -153,8 +174,7 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
         // A pattern in its earlier form stands in for a saved one: the screen only needs one.
         store->setIntegerForKey((std::string(StoreKeys::kPatternStem) + "0").c_str(), 1);
         store->setIntegerForKey((std::string(StoreKeys::kPatternStem) + "1").c_str(), 5);
-        for (int i = 0; i < 4; ++i)
-          store->setIntegerForKey((StoreKeys::kPinStem + std::to_string(i)).c_str(), i);
+        for (int i = 0; i < 4; ++i) store->setIntegerForKey((StoreKeys::kPinStem + std::to_string(i)).c_str(), i);
         break;
       case Stored::PhoneStyleMenu:
         store->setBoolForKey(StoreKeys::kFirstUsing, false);
@@ -199,6 +219,8 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
     director()->getOpenGLView()->setFrameSize(float(c.width), float(c.height));
     registerLockScreens();
     registerSettingsScreens();
+    // The host as the program has it, so that a picked photo is copied into the data folder.
+    DesktopHost::install({eng::FileUtils::getInstance()->getWritablePath(), true});
     // The pattern lock picks its pictures at random; a fixed seed makes the picture repeatable.
     app::Application::registerFirstScreen(app::Application::FirstScreen::kPatternLock, [] {
       HomeLockScreen* screen = HomeLockScreen::create();

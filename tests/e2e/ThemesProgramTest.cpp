@@ -1,12 +1,18 @@
 // The lock-item themes and the photo screen through the real program: what the settings store
 // is what the lock screen then shows on its nine nodes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ProgramRunner.h"
@@ -107,6 +113,94 @@ TEST_F(ThemesProgramTest, PhotosPickedForTheCornersShowAsDiscsOnNodesOneAndNine)
   auto dump = runVelmora({"store", "dump", "--data-dir", mDir});
   for (int n = 1; n < 8; ++n)
     EXPECT_NE(dump.out.find("KeyItemLock" + std::to_string(n) + " string \n"), std::string::npos) << n;
+}
+
+// Waits up to `seconds` for a child to exit; a child still running then is killed. The exit
+// status, or -1 when it had to be killed or did not exit normally.
+int waitBounded(pid_t child, double seconds) {
+  int status = 0;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+       std::chrono::steady_clock::now() < end;) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return -1;
+}
+
+// The Noel grid in a real window under a virtual X server: a mouse fling carries it with inertia
+// to its end, where a cell that was out of view at first is ticked and stored with OK.
+TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+    if (!testsupport::haveCommand(tool)) GTEST_SKIP() << tool << " missing";
+  const std::string display = ":" + std::to_string(900 + getpid() % 400);
+  pid_t xvfb = fork();
+  if (xvfb == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  char dirTemplate[] = "/tmp/velmora-xt-XXXXXX";
+  const std::string dir = mkdtemp(dirTemplate);
+  const std::string log = dir + "/err.txt";
+  pid_t program = fork();
+  if (program == 0) {
+    int out = open((dir + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(VELMORA_BINARY, VELMORA_BINARY, "settings", "--trace-input", "--size", "360x600", "--lang", "en",
+          "--data-dir", dir.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+
+  // Window 360 x 600: a design point (x, y) is the window pixel (x / 2, (1200 - y) / 2).
+  auto px = [](int x, int y) { return std::to_string(x / 2) + " " + std::to_string((1200 - y) / 2); };
+  auto click = [&](int x, int y) { return " xdotool mousemove --window $w " + px(x, y) + " click 1;"; };
+  // One fling: 400 points up in eight quick moves. Three of them reach the grid's end (2030
+  // points down) only by inertia: the finger alone covers 1200.
+  std::string fling = " xdotool mousemove --window $w " + px(360, 300) + " mousedown 1";
+  for (int i = 1; i <= 8; ++i) fling += " sleep 0.02 mousemove --window $w " + px(360, 300 + 50 * i);
+  fling += " mouseup 1; sleep 0.05;";
+  const std::string script =
+      "export DISPLAY=" + display +
+      ";"
+      " for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
+      " [ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ] || exit 4;"
+      // Settled: two pictures of the window a quarter of a second apart are the same.
+      " settle() { prev=; for i in $(seq 60); do cur=$(xwd -silent -id $w | md5sum);"
+      " [ \"$cur\" = \"$prev\" ] && return 0; prev=$cur; sleep 0.25; done; return 1; };"
+      " settle;"
+      // A loaded machine may map the window late: press the Pattern row until the program heard it.
+      " for i in $(seq 10); do" +
+      click(360, 645) + " sleep 0.3; grep -q 'touch ended' " + log + " && break; sleep 0.5; done;" + " settle;" +
+      click(360, 875) + " settle;" + fling + fling + fling +
+      " settle;"
+      // At the end the rows 10 to 13 are in view; (360, 530) is the middle of row 12's second cell.
+      + click(360, 530) + " sleep 0.6;" + click(360, 100) +
+      // The grid leaves a second after OK; back twice leaves the theme list and the menu.
+      " sleep 1.5; settle; xdotool key --window $w Escape; sleep 0.3; settle; xdotool key --window $w Escape;";
+  writeFile(dir + "/drive.sh", script);
+  const int driver = std::system(("timeout -k 5 120 sh " + dir + "/drive.sh >/dev/null 2>&1").c_str());
+  const int status = waitBounded(program, 15);
+  kill(xvfb, SIGTERM);
+  waitBounded(xvfb, 10);
+  const std::string err = readFile(log);
+  const auto dump = runVelmora({"store", "dump", "--data-dir", dir});
+  fs::remove_all(dir);
+
+  EXPECT_TRUE(WIFEXITED(driver) && WEXITSTATUS(driver) == 0) << "the input driver failed or ran out of time";
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_NE(err.find("input: touch moved"), std::string::npos) << err;
+  // Cell 37 of the forty: the picture numbered 38.
+  EXPECT_NE(dump.out.find("KeyItemLock0 string noel/noel_icon38.png\n"), std::string::npos) << dump.out << err;
+  EXPECT_EQ(dump.out.find("KeyItemLock1 "), std::string::npos) << dump.out;
 }
 
 }  // namespace
