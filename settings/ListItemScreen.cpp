@@ -11,11 +11,10 @@
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
 #include "util/Util.h"
+#include "widgets/TickAnimation.h"
 
 namespace {
 using namespace ResIds;
-constexpr int kTickFrames = 4;
-constexpr float kTickCell = 100;
 constexpr float kSubtitleSize = 40;
 const eng::Vec2 kOkPosition(360, 100);
 
@@ -90,13 +89,7 @@ BaseLayer* ListItemScreen::onCreateLayer() {
   Util::reScaleSprite(subtitle);
   layer->addChild(subtitle, 0);
 
-  mListFrame.clear();
-  for (int j = 0; j < kTickFrames; ++j) {
-    auto* frame =
-        eng::SpriteFrame::create(Res::getImg(kImgBgFrameTick),
-                                 eng::Rect(kTickCell * float(j % 4), kTickCell * float(j / 4), kTickCell, kTickCell));
-    if (frame) mListFrame.pushBack(frame);
-  }
+  mListFrame = TickAnimation::frames();
 
   mTableView = MultiColumnTableView::create(this, eng::Size(kGridWidth, kGridHeight));
   mTableView->setName("grid");
@@ -156,7 +149,7 @@ void ListItemScreen::reUseCell(eng::TableViewCell* cell, long index) {
 }
 
 void ListItemScreen::createEffectSelectPackage(eng::TableViewCell* cell) {
-  auto* mark = eng::Sprite::create(Res::getImg(kImgBgFrameTick), eng::Rect(0, 0, kTickCell, kTickCell));
+  auto* mark = TickAnimation::createSprite();
   if (!mark) return;
   mark->setPosition(50, 50);
   mark->setScale(0.5f);
@@ -166,9 +159,7 @@ void ListItemScreen::createEffectSelectPackage(eng::TableViewCell* cell) {
 }
 
 void ListItemScreen::playTickOn(eng::Sprite* sprite) {
-  if (mListFrame.empty()) return;
-  std::vector<eng::SpriteFrame*> frames(mListFrame.begin(), mListFrame.end());
-  sprite->runAction(eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kTickFrameTime, 1)));
+  TickAnimation::play(sprite, mListFrame);
 }
 
 // ---- life cycle
@@ -222,7 +213,7 @@ void ListItemScreen::btOkClick(eng::Ref*) {
   }
   store->flush();
   if (mLayer) {
-    if (auto* tick = eng::Sprite::create(Res::getImg(kImgBgFrameTick), eng::Rect(0, 0, kTickCell, kTickCell))) {
+    if (auto* tick = TickAnimation::createSprite()) {
       tick->setName("okTickPlaying");
       tick->setPosition(mSpOkTick ? mSpOkTick->getPosition() : kOkPosition);
       Util::reScaleSprite(tick);

@@ -10,6 +10,7 @@
 #include "platform/Sprite.h"
 #include "platform/TableView.h"
 #include "settings/SettingsScreen.h"
+#include "widgets/TickAnimation.h"
 #include "widgets/MultiColumnTableView.h"
 
 class ListItemScreen : public SettingsScreen, public eng::TableViewDataSource, public eng::TableViewDelegate {
@@ -25,7 +26,6 @@ class ListItemScreen : public SettingsScreen, public eng::TableViewDataSource, p
   static constexpr int kColumns = 3;
   static constexpr int kTagPicture = 0;
   static constexpr int kTagMark = 2;
-  static constexpr float kTickFrameTime = 0.1f;
   // How long the tick at OK shows before the screen leaves.
   static constexpr float kLeaveDelay = 1.0f;
   static constexpr int kNoTick = -1;

@@ -23,6 +23,7 @@
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
 #include "util/Util.h"
+#include "widgets/TickAnimation.h"
 
 namespace {
 
@@ -34,9 +35,6 @@ constexpr float kStyleY = 1035;
 constexpr float kActiveY = 905;
 constexpr float kIphoneRight = 650;
 constexpr float kIphoneGap = 70;
-constexpr int kTickFrames = 4;
-constexpr float kTickCell = 100;
-constexpr int kImgTick = kImgBgFrameTick;
 
 eng::Label* makeLabel(const std::string& text, const char* name) {
   auto* label = eng::Label::createWithTTF(text, Fonts::kTitle, kFontSize);
@@ -184,13 +182,8 @@ void MenuScreen::buildSeparators(BaseLayer* layer) {
 }
 
 void MenuScreen::buildTick(BaseLayer* layer) {
-  mListFrame.clear();
-  for (int j = 0; j < kTickFrames; ++j) {
-    auto* frame = eng::SpriteFrame::create(
-        Res::getImg(kImgTick), eng::Rect(kTickCell * float(j % 4), kTickCell * float(j / 4), kTickCell, kTickCell));
-    if (frame) mListFrame.pushBack(frame);
-  }
-  mSpTick = eng::Sprite::create(Res::getImg(kImgTick), eng::Rect(0, 0, kTickCell, kTickCell));
+  mListFrame = TickAnimation::frames();
+  mSpTick = TickAnimation::createSprite();
   if (mSpTick) {
     mSpTick->setName("tick");
     mSpTick->setPosition(630, kActiveY);
@@ -225,9 +218,8 @@ void MenuScreen::showActive(bool active, bool animate) {
 
 void MenuScreen::playTick() {
   if (!mSpTick || mListFrame.empty()) return;
-  std::vector<eng::SpriteFrame*> frames(mListFrame.begin(), mListFrame.end());
   mSpTick->stopAllActions();
-  mSpTick->runAction(eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kTickFrameTime, 1)));
+  TickAnimation::play(mSpTick, mListFrame);
 }
 
 void MenuScreen::showWarning() {

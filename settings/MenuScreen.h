@@ -8,6 +8,7 @@
 #include "platform/Ref.h"
 #include "platform/Sprite.h"  // the owning list releases its frames
 #include "settings/SettingsScreen.h"
+#include "widgets/TickAnimation.h"
 
 namespace eng {
 class Label;
@@ -29,7 +30,6 @@ class MenuScreen : public SettingsScreen {
   // "Iphone"; the gap between belongs to neither.
   static constexpr float kStyleLeftX = 300;
   static constexpr float kStyleRightX = 445;
-  static constexpr float kTickFrameTime = 0.1f;
   static constexpr float kWarningFadeTime = 0.5f;
 
   static MenuScreen* create();

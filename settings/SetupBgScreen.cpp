@@ -17,6 +17,7 @@
 #include "util/Util.h"
 #include "widgets/Progress.h"
 #include "widgets/Toast.h"
+#include "widgets/TickAnimation.h"
 
 namespace {
 
@@ -30,9 +31,6 @@ constexpr eng::Vec2 kOkPos{360, 55};
 constexpr float kNextX = 670;
 constexpr float kBlinkFade = 0.5f;
 constexpr float kArrowSwing = 1.0f;
-constexpr int kTickFrames = 4;
-constexpr float kTickCell = 100;
-constexpr float kTickFrameTime = 0.1f;
 // The header's pieces stand above the preview, which is added later at the background's z.
 constexpr int kZHeader = 10, kZTitle = 11, kZArrows = 3;
 
@@ -72,12 +70,7 @@ BaseLayer* SetupBgScreen::onCreateLayer() {
   buildPreview(layer);
   buildArrows(layer);
 
-  mListFrame.clear();
-  for (int j = 0; j < kTickFrames; ++j) {
-    if (auto* frame =
-            eng::SpriteFrame::create(Res::getImg(kImgBgFrameTick), eng::Rect(kTickCell * float(j), 0, kTickCell, kTickCell)))
-      mListFrame.pushBack(frame);
-  }
+  mListFrame = TickAnimation::frames();
   return layer;
 }
 
@@ -388,14 +381,12 @@ void SetupBgScreen::btOkClick(eng::Ref*) {
   store->setStringForKey(StoreKeys::kBackground, mPathSelect);
   store->flush();
 
-  if (auto* tick = eng::Sprite::create(Res::getImg(kImgBgFrameTick), eng::Rect(0, 0, kTickCell, kTickCell))) {
+  if (auto* tick = TickAnimation::createSprite()) {
     tick->setName("okAnimation");
     tick->setPosition(mSpOkTick ? mSpOkTick->getPosition() : kOkPos);
     Util::reScaleSprite(tick);
     mLayer->addChild(tick, kZHeader);
-    std::vector<eng::SpriteFrame*> frames(mListFrame.begin(), mListFrame.end());
-    if (!frames.empty())
-      tick->runAction(eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kTickFrameTime, 1)));
+    TickAnimation::play(tick, mListFrame);
   }
   eng::RefPtr<SetupBgScreen> self(this);
   mLayer->runAction(eng::Sequence::create(eng::DelayTime::create(kCloseDelay),

@@ -386,7 +386,9 @@ class SetupBgFaultTest : public SetupBgScreenTest, public ::testing::WithParamIn
 // Each answer past the last built-in: what the screen shows afterwards, and that it is usable.
 TEST_P(SetupBgFaultTest, AnswersOfTheServiceEndWithTheSpinnerDownAndTheScreenUsable) {
   const FaultCase& c = GetParam();
-  eng::HttpClient::getInstance()->setLowSpeedTimeout(1);  // a stall is given up within seconds
+  // A stall is given up within seconds; a slow answer (1 s of silence) must stay well inside
+  // the limit, also on a loaded machine.
+  eng::HttpClient::getInstance()->setLowSpeedTimeout(std::string(c.name) == "Slow" ? 5 : 1);
   startServer([this, &c](const std::string& path) {
     if (!isListRequest(path)) return c.reply(path, mJpeg);
     Reply page = c.reply(path, pageJson(*mServer, 0, 10));
