@@ -61,22 +61,37 @@ BaseScreen* Application::createRegistered(FirstScreen which) {
 void Application::startApp() {
   Res::initRes(Res::languageIndex(eng::Device::getLanguageCode()));
 
-  const bool lockActive = eng::UserDefault::getInstance()->getBoolForKey(StoreKeys::kLockActive, false);
   if (state == kStateLock) {
     eng::log("Da nhay vao home screen");
-    if (!lockActive) {
-      eng::Director::getInstance()->end();
-      return;
+    if (!showLock()) {
+      // An unreadable store never opens the lock: the screen stays covered and the store is
+      // asked again until it answers.
+      eng::log("the settings can not be read (%s); the lock stays up and tries again",
+               eng::UserDefault::getInstance()->lastError().c_str());
+      schedule([this](float) {
+        if (showLock()) unschedule(kRetryKey);
+      }, kStoreRetryInterval, kRetryKey);
     }
-    const int style =
-        eng::UserDefault::getInstance()->getIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
-    if (BaseScreen* screen = createRegistered(style == StoreKeys::kStylePattern ? FirstScreen::kPatternLock
-                                                                                : FirstScreen::kPhoneLock))
-      switchScreen(screen);
     return;
   }
   eng::log("Da nhay vao menu screen");
   if (BaseScreen* screen = createRegistered(FirstScreen::kMenu)) switchScreen(screen);
+}
+
+bool Application::showLock() {
+  auto* store = eng::UserDefault::getInstance();
+  const std::optional<bool> lockActive = store->readBool(StoreKeys::kLockActive, false);
+  if (!lockActive) return false;
+  if (!*lockActive) {
+    eng::Director::getInstance()->end();
+    return true;
+  }
+  const std::optional<int> style = store->readInteger(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
+  if (!style) return false;
+  if (BaseScreen* screen = createRegistered(*style == StoreKeys::kStylePattern ? FirstScreen::kPatternLock
+                                                                               : FirstScreen::kPhoneLock))
+    switchScreen(screen);
+  return true;
 }
 
 }  // namespace app

@@ -28,8 +28,15 @@ class Application : public ApplicationManager {
 
   eng::Size mScale;  // (horizontal, vertical) pixels per design point; (0, 0) until launch ends
 
+  // How often lock mode asks a store that could not be read again.
+  static constexpr float kStoreRetryInterval = 1.0f;
+
  private:
   Application() = default;
+  static constexpr const char* kRetryKey = "retryStore";
+  // Lock mode: the lock screen of the stored style, or the end when the lock is off. False
+  // (nothing shown, nothing ended) when the store could not be read.
+  bool showLock();
 };
 
 }  // namespace app

@@ -17,8 +17,9 @@ namespace eng {
 namespace {
 
 constexpr const char* kFileName = "settings.db";
-// Another program (the desktop's store dump) may hold the file for a moment.
-constexpr int kBusyTimeoutMs = 1000;
+// Another program (the desktop's store dump, a backup) may hold the file for a while; a read
+// or a write waits this long before it counts as failed.
+int gBusyTimeoutMs = 5000;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)";
 
@@ -96,13 +97,25 @@ bool rowValue(sqlite3_stmt* stmt, int typeColumn, int valueColumn, UserDefault::
   return false;
 }
 
+// Only a file that is plainly not a database is given up on. One that cannot be opened or
+// read (permissions, another owner, an I/O error, a folder of that name) may hold good
+// settings: it is left alone and reported.
 bool isBrokenCode(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_IOERR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The file is fine, it is just held by another program or cannot be written right now.
+bool isPassingCode(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
       return true;
     default:
       return false;
@@ -152,6 +165,12 @@ bool setAside(const std::string& path, std::string& asideName) {
   return false;
 }
 
+// The table is not there yet (the file was busy or read-only when it was opened): it holds
+// nothing, which is not a failure.
+bool noTable(sqlite3* db, int rc) {
+  return (rc & 0xff) == SQLITE_ERROR && std::strncmp(sqlite3_errmsg(db), "no such table", 13) == 0;
+}
+
 enum class OpenResult { Ok, Broken, Unusable };
 
 // Opens (creating when missing) the store at path and checks that it is a readable store.
@@ -163,11 +182,10 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason)
     reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
     db = nullptr;
-    // A file that is there but cannot be opened is unreadable; no file means the folder failed.
-    return pathExists(path) ? OpenResult::Broken : OpenResult::Unusable;
+    return OpenResult::Unusable;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, gBusyTimeoutMs);
 
   auto broken = [&]() {
     sqlite3_close_v2(db);
@@ -177,9 +195,14 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason)
   auto fail = [&](int code) {
     reason = sqlite3_errmsg(db);
     if (isBrokenCode(code)) return broken();
-    // Busy or read-only: the file is fine, it just cannot be checked or written right now.
-    log("UserDefault: %s: %s", path.c_str(), reason.c_str());
-    return OpenResult::Ok;
+    if (isPassingCode(code)) {
+      // Busy or read-only: the file is fine, it just cannot be checked or written right now.
+      log("UserDefault: %s: %s", path.c_str(), reason.c_str());
+      return OpenResult::Ok;
+    }
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return OpenResult::Unusable;
   };
 
   int checkRc;
@@ -226,7 +249,22 @@ const char* UserDefault::typeName(Type type) {
   return "?";
 }
 
-UserDefault::UserDefault() {
+UserDefault::UserDefault() { open(); }
+
+void UserDefault::setBusyTimeout(int milliseconds) {
+  gBusyTimeoutMs = milliseconds < 0 ? 0 : milliseconds;
+  if (gInstance && gInstance->mDb) sqlite3_busy_timeout(gInstance->mDb, gBusyTimeoutMs);
+}
+
+int UserDefault::getBusyTimeout() { return gBusyTimeoutMs; }
+
+void UserDefault::fail(const std::string& why) {
+  ++mFailures;
+  mLastError = why;
+  log("UserDefault: %s", why.c_str());
+}
+
+bool UserDefault::open() {
   FileUtils* files = FileUtils::getInstance();
   const std::string folder = files->getWritablePath();
   const std::string path = folder + kFileName;
@@ -237,9 +275,9 @@ UserDefault::UserDefault() {
     std::string aside;
     if (!setAside(path, aside)) {
       // Never write over a file that could not be moved away.
-      log("UserDefault: %s can not be read (%s) nor moved aside (%s); settings are kept in "
-          "memory only", path.c_str(), reason.c_str(), std::strerror(errno));
-      return;
+      mLastError = path + " can not be read (" + reason + ") nor moved aside (" + std::strerror(errno) + ")";
+      log("UserDefault: %s", mLastError.c_str());
+      return false;
     }
     log("UserDefault: %s can not be read (%s); kept as %s, starting a new store", path.c_str(),
         reason.c_str(), aside.c_str());
@@ -247,36 +285,46 @@ UserDefault::UserDefault() {
   }
   if (result == OpenResult::Ok) {
     mPath = path;
-    return;
+    return true;
   }
-  // With no database every value stays among the pending writes: readable, never saved.
-  log("UserDefault: can not open %s (%s); settings are kept in memory only", path.c_str(),
-      reason.c_str());
+  // The file is left as it is; every read fails until it can be opened.
+  mLastError = "can not open " + path + " (" + reason + ")";
+  log("UserDefault: %s", mLastError.c_str());
+  return false;
 }
 
 UserDefault::~UserDefault() { sqlite3_close_v2(mDb); }
 
-bool UserDefault::lookup(const char* key, Type type, std::string& value) {
-  if (!key) return false;
+UserDefault::Lookup UserDefault::lookup(const char* key, Type type, std::string& value) {
+  if (!key) return Lookup::Missing;
   auto pending = mPending.find(key);
   if (pending != mPending.end()) {
-    if (pending->second.type != type) return false;
+    if (pending->second.type != type) return Lookup::Missing;
     value = pending->second.value;
-    return true;
+    return Lookup::Found;
+  }
+  if (!mDb && !open()) {
+    ++mFailures;
+    return Lookup::Failed;
   }
   Statement select(mDb, "SELECT type, value FROM kv WHERE key = ?1");
-  if (!select.ok()) return false;
+  if (!select.ok()) {
+    if (noTable(mDb, select.rc())) return Lookup::Missing;
+    fail(std::string("can not read \"") + key + "\": " + sqlite3_errmsg(mDb));
+    return Lookup::Failed;
+  }
   sqlite3_bind_text(select.get(), 1, key, -1, SQLITE_TRANSIENT);
   int rc = select.step();
   if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) log("UserDefault: can not read \"%s\": %s", key, sqlite3_errmsg(mDb));
-    return false;
+    if (rc == SQLITE_DONE) return Lookup::Missing;
+    fail(std::string("can not read \"") + key + "\": " + sqlite3_errmsg(mDb));
+    return Lookup::Failed;
   }
   Type stored;
   std::string text;
-  if (!rowValue(select.get(), 0, 1, stored, text) || stored != type) return false;
+  if (!rowValue(select.get(), 0, 1, stored, text) || stored != type) return Lookup::Missing;
   value = std::move(text);
-  return true;
+  return Lookup::Found;
 }
 
 void UserDefault::put(const char* key, Type type, std::string value) {
@@ -284,25 +332,51 @@ void UserDefault::put(const char* key, Type type, std::string value) {
   mPending[key] = Entry{key, type, std::move(value)};
 }
 
-bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+std::optional<bool> UserDefault::readBool(const char* key, bool defaultValue) {
   std::string value;
-  if (!lookup(key, Type::Bool, value)) return defaultValue;
-  return value == "true";
+  switch (lookup(key, Type::Bool, value)) {
+    case Lookup::Found: return value == "true";
+    case Lookup::Missing: return defaultValue;
+    case Lookup::Failed: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> UserDefault::readInteger(const char* key, int defaultValue) {
+  std::string value;
+  switch (lookup(key, Type::Int, value)) {
+    case Lookup::Found: {
+      int result = defaultValue;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
+      if (ec != std::errc() || end != value.data() + value.size()) return defaultValue;
+      return result;
+    }
+    case Lookup::Missing: return defaultValue;
+    case Lookup::Failed: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> UserDefault::readString(const char* key, const std::string& defaultValue) {
+  std::string value;
+  switch (lookup(key, Type::String, value)) {
+    case Lookup::Found: return value;
+    case Lookup::Missing: return defaultValue;
+    case Lookup::Failed: break;
+  }
+  return std::nullopt;
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+  return readBool(key, defaultValue).value_or(defaultValue);
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
-  std::string value;
-  if (!lookup(key, Type::Int, value)) return defaultValue;
-  int result = defaultValue;
-  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
-  if (ec != std::errc() || end != value.data() + value.size()) return defaultValue;
-  return result;
+  return readInteger(key, defaultValue).value_or(defaultValue);
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
-  std::string value;
-  if (!lookup(key, Type::String, value)) return defaultValue;
-  return value;
+  return readString(key, defaultValue).value_or(defaultValue);
 }
 
 void UserDefault::setBoolForKey(const char* key, bool value) {
@@ -319,13 +393,13 @@ void UserDefault::setStringForKey(const char* key, const std::string& value) {
 
 bool UserDefault::flush() {
   if (mPending.empty()) return true;
-  if (!mDb) {
-    log("UserDefault: no store file; the settings (%zu) are kept in memory only", mPending.size());
+  if (!mDb && !open()) {
+    log("UserDefault: flush failed (%s); %zu values stay unsaved", mLastError.c_str(), mPending.size());
     return false;
   }
   auto failed = [this](const char* what) {
-    log("UserDefault: flush failed (%s: %s); %zu values stay unsaved", what, sqlite3_errmsg(mDb),
-        mPending.size());
+    mLastError = std::string("flush failed (") + what + ": " + sqlite3_errmsg(mDb) + ")";
+    log("UserDefault: %s; %zu values stay unsaved", mLastError.c_str(), mPending.size());
     if (!sqlite3_get_autocommit(mDb)) sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
@@ -365,23 +439,39 @@ bool UserDefault::flush() {
   return true;
 }
 
+void UserDefault::discardPending() { mPending.clear(); }
+
 std::vector<UserDefault::Entry> UserDefault::entries() {
+  std::vector<Entry> result;
+  listEntries(result);
+  return result;
+}
+
+bool UserDefault::listEntries(std::vector<Entry>& out) {
+  out.clear();
+  if (!mDb && !open()) {
+    ++mFailures;
+    return false;
+  }
   std::map<std::string, Entry> all;
-  Statement select(mDb, "SELECT key, type, value FROM kv");
-  if (select.ok()) {
-    int rc;
-    while ((rc = select.step()) == SQLITE_ROW) {
+  {
+    Statement select(mDb, "SELECT key, type, value FROM kv");
+    const bool prepared = select.ok();
+    int rc = prepared ? SQLITE_ROW : noTable(mDb, select.rc()) ? SQLITE_DONE : select.rc();
+    while (prepared && (rc = select.step()) == SQLITE_ROW) {
       Entry entry;
       entry.key = columnText(select.get(), 0);
       if (rowValue(select.get(), 1, 2, entry.type, entry.value)) all[entry.key] = std::move(entry);
     }
-    if (rc != SQLITE_DONE) log("UserDefault: can not list the store: %s", sqlite3_errmsg(mDb));
+    if (rc != SQLITE_DONE) {
+      fail(std::string("can not list the store: ") + sqlite3_errmsg(mDb));
+      return false;
+    }
   }
   for (const auto& [key, entry] : mPending) all[key] = entry;
-  std::vector<Entry> result;
-  result.reserve(all.size());
-  for (auto& [key, entry] : all) result.push_back(std::move(entry));
-  return result;
+  out.reserve(all.size());
+  for (auto& [key, entry] : all) out.push_back(std::move(entry));
+  return true;
 }
 
 }  // namespace eng

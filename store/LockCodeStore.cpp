@@ -154,11 +154,27 @@ int readEarlierPattern(int index) {
   return store()->getIntegerForKey(numberedKey(kPatternStem, index).c_str(), kNoPatternEntry);
 }
 
+// A store that cannot be read says nothing about the code: the lock then asks for a code
+// (it counts as stored) and accepts none (no check matches), so it never opens by mistake.
+class FailClosed {
+ public:
+  FailClosed() : mFailures(store()->failureCount()) {}
+  bool readFailed(const char* what) const {
+    if (store()->failureCount() == mFailures) return false;
+    eng::log("LockCodeStore: the store can not be read; the %s counts as stored and matches nothing", what);
+    return true;
+  }
+
+ private:
+  unsigned long mFailures;
+};
+
 }  // namespace
 
 bool LockCodeStore::hasPin() {
-  if (readStoredDigest(kPinSaltKey, kPinDigestKey)) return true;
-  return readEarlierPin(0) != kNoPinKey;
+  FailClosed guard;
+  const bool stored = readStoredDigest(kPinSaltKey, kPinDigestKey) || readEarlierPin(0) != kNoPinKey;
+  return guard.readFailed("passcode") || stored;
 }
 
 void LockCodeStore::savePin(const PinKeys& keys) {
@@ -166,7 +182,8 @@ void LockCodeStore::savePin(const PinKeys& keys) {
   writeEarlierPin(kNoPinKey);
 }
 
-bool LockCodeStore::checkPin(const PinKeys& keys) {
+namespace {
+bool pinMatches(const LockCodeStore::PinKeys& keys) {
   if (const auto stored = readStoredDigest(kPinSaltKey, kPinDigestKey)) {
     return matchesStoredDigest(*stored, keys);
   }
@@ -178,6 +195,24 @@ bool LockCodeStore::checkPin(const PinKeys& keys) {
   return true;
 }
 
+bool patternMatches(const LockCodeStore::PatternSequence& sequence) {
+  if (const auto stored = readStoredDigest(kPatternSaltKey, kPatternDigestKey)) {
+    return matchesStoredDigest(*stored, sequence);
+  }
+  if (readEarlierPattern(0) == kNoPatternEntry) return false;
+  for (int i = 0; i < 9; ++i) {
+    if (readEarlierPattern(i) != sequence[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool LockCodeStore::checkPin(const PinKeys& keys) {
+  FailClosed guard;
+  const bool match = pinMatches(keys);
+  return !guard.readFailed("passcode") && match;
+}
+
 void LockCodeStore::clearPin() {
   store()->setStringForKey(kPinSaltKey, "");
   store()->setStringForKey(kPinDigestKey, "");
@@ -185,8 +220,10 @@ void LockCodeStore::clearPin() {
 }
 
 bool LockCodeStore::hasPattern() {
-  if (readStoredDigest(kPatternSaltKey, kPatternDigestKey)) return true;
-  return readEarlierPattern(0) != kNoPatternEntry;
+  FailClosed guard;
+  const bool stored =
+      readStoredDigest(kPatternSaltKey, kPatternDigestKey) || readEarlierPattern(0) != kNoPatternEntry;
+  return guard.readFailed("pattern") || stored;
 }
 
 void LockCodeStore::savePattern(const PatternSequence& sequence) {
@@ -201,14 +238,9 @@ void LockCodeStore::savePattern(const PatternSequence& sequence) {
 }
 
 bool LockCodeStore::checkPattern(const PatternSequence& sequence) {
-  if (const auto stored = readStoredDigest(kPatternSaltKey, kPatternDigestKey)) {
-    return matchesStoredDigest(*stored, sequence);
-  }
-  if (readEarlierPattern(0) == kNoPatternEntry) return false;
-  for (int i = 0; i < 9; ++i) {
-    if (readEarlierPattern(i) != sequence[static_cast<std::size_t>(i)]) return false;
-  }
-  return true;
+  FailClosed guard;
+  const bool match = patternMatches(sequence);
+  return !guard.readFailed("pattern") && match;
 }
 
 void LockCodeStore::clearPattern() {

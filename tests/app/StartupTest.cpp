@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <optional>
 
 #include "app/AppState.h"
@@ -10,6 +13,7 @@
 #include "app/LaunchDelegate.h"
 #include "platform/Action.h"
 #include "platform/Device.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
 #include "store/Res.h"
@@ -267,6 +271,77 @@ TEST_F(LaunchTest, BackgroundStopsTheLoopAndForegroundRestartsItAndTakesTheTime)
   delegate.applicationWillEnterForeground();
   EXPECT_TRUE(director()->isAnimating());
   EXPECT_EQ(hookCalls, 1);
+}
+
+// A store that cannot be read never opens the lock: nothing is shown and nothing ends until
+// the store answers, and then the stored state decides.
+struct HeldStoreCase {
+  const char* name;
+  bool lockActive;
+  const char* screen;  // null: the lock is off, the engine ends once the store is read
+};
+void PrintTo(const HeldStoreCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldStoreTest : public StartupTest, public ::testing::WithParamInterface<HeldStoreCase> {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    mTimeout = eng::UserDefault::getBusyTimeout();
+    eng::UserDefault::setBusyTimeout(50);
+  }
+  void TearDown() override {
+    if (mOther) sqlite3_close(mOther);
+    eng::UserDefault::setBusyTimeout(mTimeout);
+    StartupTest::TearDown();
+  }
+  std::string dbPath() const { return eng::FileUtils::getInstance()->getWritablePath() + "settings.db"; }
+  int mTimeout = 0;
+  sqlite3* mOther = nullptr;
+};
+
+TEST_P(HeldStoreTest, ABusyStoreKeepsTheLockUpUntilItCanBeRead) {
+  const HeldStoreCase& c = GetParam();
+  store()->setBoolForKey("LockActive", c.lockActive);
+  store()->setIntegerForKey("KeyStyleLock", 0);
+  ASSERT_TRUE(store()->flush());
+  eng::UserDefault::destroyInstance();
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &mOther), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(mOther, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  setStateNative(nullptr, nullptr, 1);
+  application()->startApp();
+  step(2.5f);
+  EXPECT_FALSE(director()->isEnded()) << "the lock opened on a store it could not read";
+  EXPECT_EQ(application()->getCurrentScreen(), nullptr);
+  EXPECT_THAT(takeHooks(), IsEmpty());
+
+  ASSERT_EQ(sqlite3_exec(mOther, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  step(1.2f);
+  if (!c.screen) {
+    EXPECT_TRUE(director()->isEnded());
+    return;
+  }
+  EXPECT_FALSE(director()->isEnded());
+  auto* screen = dynamic_cast<RecordingScreen*>(application()->getCurrentScreen());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->mName, c.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, HeldStoreTest,
+                         ::testing::Values(HeldStoreCase{"LockOn", true, "HomeLockScreen"},
+                                           HeldStoreCase{"LockOff", false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, AStoreThatCannotBeOpenedKeepsTheLockUp) {
+  eng::UserDefault::destroyInstance();
+  const std::string path = eng::FileUtils::getInstance()->getWritablePath() + "settings.db";
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  setStateNative(nullptr, nullptr, 1);
+  application()->startApp();
+  step(2.5f);
+  EXPECT_FALSE(director()->isEnded());
+  EXPECT_EQ(application()->getCurrentScreen(), nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(path)) << "the unreadable store was moved";
 }
 
 }  // namespace

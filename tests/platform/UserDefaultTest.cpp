@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
@@ -74,8 +75,12 @@ class UserDefaultTest : public ::testing::Test {
     UserDefault::destroyInstance();
     eng::FileUtils::getInstance()->setWritablePath(mDir);
     eng::setLogSink([this](const std::string& line) { mLog.push_back(line); });
+    // Tests that hold the file from another connection need not wait long.
+    mBusyTimeout = UserDefault::getBusyTimeout();
+    UserDefault::setBusyTimeout(200);
   }
   void TearDown() override {
+    UserDefault::setBusyTimeout(mBusyTimeout);
     UserDefault::destroyInstance();
     eng::setLogSink(nullptr);
     std::error_code ec;
@@ -106,6 +111,7 @@ class UserDefaultTest : public ::testing::Test {
 
   std::string mDir;
   std::vector<std::string> mLog;
+  int mBusyTimeout = 0;
 };
 
 TEST_F(UserDefaultTest, MissingKeysReadTheirDefaults) {
@@ -417,23 +423,41 @@ TEST_F(UserDefaultTest, ASetAsideNeverReplacesAnEarlierCopy) {
   EXPECT_EQ(contents.count("not a database 2"), 1u);
 }
 
-TEST_F(UserDefaultTest, AFolderInPlaceOfTheFileIsMovedAsideWithItsContents) {
+// A store that is there but cannot be opened may hold good settings: it is an error, and the
+// file is left exactly as it is. Reads fail instead of reading as missing keys.
+TEST_F(UserDefaultTest, AFolderInPlaceOfTheFileIsAnErrorAndLeftAlone) {
   ASSERT_TRUE(fs::create_directory(dbPath()));
   writeBytes(dbPath() + "/inside.txt", "keep me");
 
+  EXPECT_FALSE(store()->readBool("LockActive").has_value());
+  EXPECT_FALSE(store()->isOpen());
+  EXPECT_NE(store()->lastError().find("settings.db"), std::string::npos) << store()->lastError();
+  const unsigned long failures = store()->failureCount();
   EXPECT_EQ(store()->getStringForKey("KeyBackground", "d"), "d");
-  EXPECT_TRUE(logMentions("settings.db"));
-  auto copies = brokenCopies();
-  ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(readBytes(mDir + copies[0] + "/inside.txt"), "keep me");
+  EXPECT_GT(store()->failureCount(), failures) << "a failed read passed for a missing key";
+  std::vector<UserDefault::Entry> entries;
+  EXPECT_FALSE(store()->listEntries(entries));
 
   store()->setStringForKey("KeyBackground", "b.png");
-  ASSERT_TRUE(store()->flush());
-  restart();
-  EXPECT_EQ(store()->getStringForKey("KeyBackground"), "b.png");
+  EXPECT_FALSE(store()->flush());
+  EXPECT_TRUE(brokenCopies().empty());
+  EXPECT_TRUE(fs::is_directory(dbPath()));
+  EXPECT_EQ(readBytes(dbPath() + "/inside.txt"), "keep me");
 }
 
-TEST_F(UserDefaultTest, AnUnreadableFileIsMovedAsideWithItsBytes) {
+TEST_F(UserDefaultTest, AFileThatCannotBeOpenedIsUsedOnceItCanBe) {
+  ASSERT_TRUE(fs::create_directory(dbPath()));
+  EXPECT_FALSE(store()->readInteger("KeyStyleLock").has_value());
+  fs::remove(dbPath());
+  {
+    OtherConnection other(dbPath());
+    other.exec("CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)");
+    other.exec("INSERT INTO kv VALUES('KeyStyleLock', 1, 1)");
+  }
+  EXPECT_EQ(store()->readInteger("KeyStyleLock"), std::optional<int>(1));
+}
+
+TEST_F(UserDefaultTest, AnUnreadableFileIsAnErrorAndKeepsItsBytes) {
   store()->setIntegerForKey("KeyStyleLock", 1);
   ASSERT_TRUE(store()->flush());
   restart();
@@ -455,10 +479,10 @@ TEST_F(UserDefaultTest, AnUnreadableFileIsMovedAsideWithItsBytes) {
       logged = logged || line.find("settings.db") != std::string::npos;
     });
     int status = 0;
-    if (UserDefault::getInstance()->getIntegerForKey("KeyStyleLock", 7) != 7) status |= 1;
+    if (UserDefault::getInstance()->readInteger("KeyStyleLock", 7).has_value()) status |= 1;
     if (!logged) status |= 2;
     UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", 0);
-    if (!UserDefault::getInstance()->flush()) status |= 4;
+    if (UserDefault::getInstance()->flush()) status |= 4;
     UserDefault::destroyInstance();
     _exit(status);
   }
@@ -466,32 +490,80 @@ TEST_F(UserDefaultTest, AnUnreadableFileIsMovedAsideWithItsBytes) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) >= 100) GTEST_SKIP() << "cannot make a file unreadable here";
-  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the unreadable value was not the default";
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the unreadable value read as the default";
   EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "no log line";
-  EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "the fresh store did not take a write";
+  EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "a write into an unreadable store was reported saved";
 
-  auto copies = brokenCopies();
-  ASSERT_EQ(copies.size(), 1u);
-  chmod((mDir + copies[0]).c_str(), 0600);
-  EXPECT_EQ(readBytes(mDir + copies[0]), original);
-  EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock", 7), 0);
+  EXPECT_TRUE(brokenCopies().empty());
+  EXPECT_EQ(readBytes(dbPath()), original);
+  EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock", 7), 1);
 }
 
-TEST_F(UserDefaultTest, AnUnusableWritableFolderKeepsTheStoreInMemory) {
+TEST_F(UserDefaultTest, AnUnusableWritableFolderIsAnErrorNotAStoreInMemory) {
   writeBytes(mDir + "plain", "a file, not a folder");
   eng::FileUtils::getInstance()->setWritablePath(mDir + "plain/velmora");
 
-  store()->setBoolForKey("LockActive", true);
-  EXPECT_TRUE(store()->getBoolForKey("LockActive"));
+  EXPECT_FALSE(store()->readBool("LockActive").has_value());
+  EXPECT_FALSE(store()->isOpen());
   EXPECT_FALSE(mLog.empty());
+  store()->setBoolForKey("LockActive", true);
   EXPECT_FALSE(store()->flush()) << "nothing can be saved";
-  EXPECT_TRUE(store()->getBoolForKey("LockActive"));
-  EXPECT_EQ(store()->entries().size(), 1u);
   EXPECT_EQ(readBytes(mDir + "plain"), "a file, not a folder");
 
   restart();
   eng::FileUtils::getInstance()->setWritablePath(mDir);
   EXPECT_FALSE(store()->getBoolForKey("LockActive"));
+}
+
+// Another program holding the file (an exclusive transaction) makes reads and writes wait; only
+// a hold longer than the wait makes them fail, and then as failures, never as defaults.
+class BusyStoreTest : public UserDefaultTest {
+ protected:
+  void SetUp() override {
+    UserDefaultTest::SetUp();
+    store()->setBoolForKey("LockActive", true);
+    ASSERT_TRUE(store()->flush());
+    restart();
+  }
+};
+
+TEST_F(BusyStoreTest, AShortHoldIsWaitedFor) {
+  UserDefault::setBusyTimeout(5000);
+  OtherConnection other(dbPath());
+  ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+  std::thread release([&other]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  EXPECT_EQ(store()->readBool("LockActive"), std::optional<bool>(true));
+  store()->setBoolForKey("LockActive", false);
+  release.join();
+  ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+  std::thread release2([&other]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT");
+  });
+  EXPECT_TRUE(store()->flush());
+  release2.join();
+  EXPECT_EQ(other.rows()["LockActive"], "0");
+}
+
+TEST_F(BusyStoreTest, AHoldLongerThanTheWaitIsAFailedRead) {
+  UserDefault::setBusyTimeout(100);
+  OtherConnection other(dbPath());
+  ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+  EXPECT_FALSE(store()->readBool("LockActive").has_value());
+  const unsigned long failures = store()->failureCount();
+  store()->getBoolForKey("LockActive");
+  EXPECT_GT(store()->failureCount(), failures);
+  std::vector<UserDefault::Entry> entries;
+  EXPECT_FALSE(store()->listEntries(entries));
+  store()->setBoolForKey("LockActive", false);
+  EXPECT_FALSE(store()->flush());
+  // What was not stored can be given up; the reads then show the file again.
+  store()->discardPending();
+  ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+  EXPECT_EQ(store()->readBool("LockActive"), std::optional<bool>(true));
 }
 
 }  // namespace

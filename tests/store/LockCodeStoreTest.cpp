@@ -1,6 +1,7 @@
 #include "store/LockCodeStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <stdlib.h>
@@ -445,6 +446,39 @@ TEST_F(LockCodeStoreTest, WithoutASecureSaltTheStoredCodeStaysAsItWas) {
   // The source works again once it is back.
   LockCodeStore::savePin({4, 4, 4, 4});
   EXPECT_TRUE(LockCodeStore::checkPin({4, 4, 4, 4}));
+}
+
+// A store that cannot be read must not open the lock: the code then counts as stored (the lock
+// asks for it) and no code matches, whichever form the code was saved in.
+TEST_F(LockCodeStoreTest, AnUnreadableStoreAsksForACodeAndAcceptsNone) {
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "codes stored" : "no code stored");
+    if (stored) {
+      LockCodeStore::savePin(kKnownPin);
+      LockCodeStore::savePattern(kKnownPattern);
+    } else {
+      LockCodeStore::clearPin();
+      LockCodeStore::clearPattern();
+    }
+    ASSERT_TRUE(store()->flush());
+    eng::UserDefault::destroyInstance();
+    const int timeout = eng::UserDefault::getBusyTimeout();
+    eng::UserDefault::setBusyTimeout(20);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((mDir / "settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_TRUE(LockCodeStore::hasPin());
+    EXPECT_TRUE(LockCodeStore::hasPattern());
+    EXPECT_FALSE(LockCodeStore::checkPin(kKnownPin));
+    EXPECT_FALSE(LockCodeStore::checkPattern(kKnownPattern));
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    eng::UserDefault::setBusyTimeout(timeout);
+    EXPECT_EQ(LockCodeStore::hasPin(), stored);
+    EXPECT_EQ(LockCodeStore::checkPattern(kKnownPattern), stored);
+  }
 }
 
 }  // namespace
