@@ -1,6 +1,7 @@
 #include "settings/MenuScreen.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/Application.h"
@@ -9,6 +10,7 @@
 #include "platform/AudioEngine.h"
 #include "platform/Director.h"
 #include "platform/Label.h"
+#include "platform/Log.h"
 #include "platform/Menu.h"
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
@@ -66,8 +68,11 @@ MenuScreen* MenuScreen::create() {
 }
 
 int MenuScreen::rowAt(float y) {
-  // Truncation toward zero stretches row 0 down to y = 60 (exclusive).
-  return int(std::trunc((y - kRowBase) / kRowHeight));
+  // Truncation toward zero stretches row 0 down to y = 60 (exclusive). A touch far off the
+  // screen is no row; it is never converted out of an int's range.
+  const float row = std::trunc((y - kRowBase) / kRowHeight);
+  if (!(row > -2 && row < 8)) return -1;
+  return int(row);
 }
 
 // ---- layout
@@ -91,8 +96,11 @@ BaseLayer* MenuScreen::onCreateLayer() {
   buildTick(layer);
   // The row shows the stored state from the start (also while the layer fades in); the tick
   // plays only when the state changes.
-  mIsActive = eng::UserDefault::getInstance()->getBoolForKey(StoreKeys::kLockActive, false);
+  const std::optional<bool> active = eng::UserDefault::getInstance()->readBool(StoreKeys::kLockActive, false);
+  mIsActive = active.value_or(false);
   showActive(mIsActive, false);
+  // A store that cannot be read shows no state at all, not a default.
+  if (!active) showStoredRows(false);
   return layer;
 }
 
@@ -233,24 +241,56 @@ void MenuScreen::showWarning() {
 // ---- life cycle
 
 void MenuScreen::onLayerCreated() {
-  auto* store = eng::UserDefault::getInstance();
-  if (store->getBoolForKey(StoreKeys::kFirstUsing, true)) {
-    // The host hears that the lock is on before the menu shows it so.
-    store->setBoolForKey(StoreKeys::kFirstUsing, false);
-    store->setBoolForKey(StoreKeys::kLockActive, true);
-    store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
-    GameUtil::setActive(true);
-    store->flush();
-    // The buttons were built from what the store held before.
-    selectStyle(StoreKeys::kStylePattern);
-  }
-  const bool active = store->getBoolForKey(StoreKeys::kLockActive, false);
-  if (active != mIsActive) {
-    mIsActive = active;
-    showActive(mIsActive, true);
+  mStoreRead = showStored();
+  if (!mStoreRead && mLayer) {
+    // The menu shows nothing it has not read; the store is asked again until it answers.
+    eng::log("MenuScreen: the settings can not be read (%s); trying again",
+             eng::UserDefault::getInstance()->lastError().c_str());
+    mLayer->schedule([this](float) {
+      if ((mStoreRead = showStored()) && mLayer) mLayer->unschedule(kRetryKey);
+    }, kStoreRetryInterval, kRetryKey);
   }
   SettingsScreen::onLayerCreated();
   GameUtil::showAdBanner();
+}
+
+bool MenuScreen::showStored() {
+  auto* store = eng::UserDefault::getInstance();
+  const std::optional<bool> firstUse = store->readBool(StoreKeys::kFirstUsing, true);
+  const std::optional<bool> active = firstUse ? store->readBool(StoreKeys::kLockActive, false) : std::nullopt;
+  const std::optional<int> style = active ? store->readInteger(StoreKeys::kStyleLock, StoreKeys::kStylePattern) : std::nullopt;
+  const bool read = firstUse && active && style;
+  showStoredRows(read);
+  if (!read) return false;
+  // The layer was built showing what the store held then; a change since is shown ticking.
+  const bool shown = mIsActive;
+  mIsActive = *active;
+  // The buttons were built from what the store held before.
+  selectStyle(*style);
+  if (*firstUse) {
+    store->setBoolForKey(StoreKeys::kFirstUsing, false);
+    store->setBoolForKey(StoreKeys::kLockActive, true);
+    store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
+    if (store->flush()) {
+      // The host hears that the lock is on before the menu shows it so.
+      GameUtil::setActive(true);
+      mIsActive = true;
+      selectStyle(StoreKeys::kStylePattern);
+    } else {
+      eng::log("MenuScreen: the first-use settings could not be saved; shown as stored");
+      store->discardPending();
+    }
+  }
+  showActive(mIsActive, mIsActive != shown);
+  return true;
+}
+
+void MenuScreen::showStoredRows(bool visible) {
+  for (eng::Node* node : {static_cast<eng::Node*>(mSpActive), static_cast<eng::Node*>(mLbActive),
+                          static_cast<eng::Node*>(mSpStylePattern), static_cast<eng::Node*>(mSpStyleIphone)}) {
+    if (node) node->setVisible(visible);
+  }
+  if (!visible && mSpTick) mSpTick->setVisible(false);
 }
 
 void MenuScreen::onDestroyLayer() {
@@ -340,6 +380,7 @@ void MenuScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
 }
 
 void MenuScreen::onStyleRow(float x) {
+  if (!mStoreRead) return;
   // Any non-zero style is the phone style.
   const bool phone = storedStyle() != StoreKeys::kStylePattern;
   auto* store = eng::UserDefault::getInstance();
@@ -347,8 +388,7 @@ void MenuScreen::onStyleRow(float x) {
   if (x < kStyleLeftX && mTouchSide == 0 && phone) {
     if (!LockCodeStore::hasPin()) {
       store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
-      store->flush();
-      selectStyle(StoreKeys::kStylePattern);
+      selectStyle(flushOrRevert() ? StoreKeys::kStylePattern : storedStyle());
     } else {
       // The passcode is proven first; a second tap during the slide must not open it twice.
       disableControl();
@@ -360,8 +400,7 @@ void MenuScreen::onStyleRow(float x) {
       open(SetPassScreen::create(1));
     } else {
       store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePhone);
-      store->flush();
-      selectStyle(StoreKeys::kStylePhone);
+      selectStyle(flushOrRevert() ? StoreKeys::kStylePhone : storedStyle());
     }
   }
   // A tap on the selected button, between the buttons, or ending on the other button than
@@ -369,18 +408,31 @@ void MenuScreen::onStyleRow(float x) {
 }
 
 void MenuScreen::onActiveRow() {
+  if (!mStoreRead) return;
   disableControl();
   playTouchSound();
   // Switching without a code for the current style is allowed; the warning says so.
   const bool codeMissing = storedStyle() == StoreKeys::kStylePattern ? !LockCodeStore::hasPattern() : !LockCodeStore::hasPin();
   if (codeMissing) showWarning();
-  mIsActive = !mIsActive;
-  showActive(mIsActive, true);
   auto* store = eng::UserDefault::getInstance();
-  store->setBoolForKey(StoreKeys::kLockActive, mIsActive);
-  store->flush();
+  store->setBoolForKey(StoreKeys::kLockActive, !mIsActive);
+  // The row and the host follow what was stored, not what was asked for.
+  const bool saved = flushOrRevert();
+  if (saved) {
+    mIsActive = !mIsActive;
+    showActive(mIsActive, true);
+  }
   enableControl();
-  GameUtil::setActive(mIsActive);
+  if (saved) GameUtil::setActive(mIsActive);
+}
+
+bool MenuScreen::flushOrRevert() {
+  auto* store = eng::UserDefault::getInstance();
+  if (store->flush()) return true;
+  eng::log("MenuScreen: the change could not be saved (%s); the menu shows what is stored",
+           store->lastError().c_str());
+  store->discardPending();
+  return false;
 }
 
 // ---- handlers

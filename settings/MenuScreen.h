@@ -31,6 +31,8 @@ class MenuScreen : public SettingsScreen {
   static constexpr float kStyleLeftX = 300;
   static constexpr float kStyleRightX = 445;
   static constexpr float kWarningFadeTime = 0.5f;
+  // How often a menu that could not read the store asks it again.
+  static constexpr float kStoreRetryInterval = 1.0f;
 
   static MenuScreen* create();
 
@@ -66,6 +68,13 @@ class MenuScreen : public SettingsScreen {
   void buildTick(BaseLayer* layer);
   void onStyleRow(float x);
   void onActiveRow();
+  // Reads the switch and the style (running first use when the store says so) and shows
+  // them; false, with both rows hidden, when the store could not be read.
+  bool showStored();
+  void showStoredRows(bool visible);
+  // Flushes; after a failure the unsaved writes are given up, so reads show the store again.
+  bool flushOrRevert();
+  static constexpr const char* kRetryKey = "retryStore";
   // Shows the style as selected on the two buttons: 0 the pattern, any other the phone style.
   void selectStyle(int style);
   // The activation row as on or off; switching on replays the tick.
@@ -77,6 +86,7 @@ class MenuScreen : public SettingsScreen {
   static void open(BaseScreen* screen);
 
   bool mIsActive = false;
+  bool mStoreRead = false;  // the switch and the style shown were read from the store
   int mTouchRow = -1;
   int mTouchSide = -1;
   eng::RefVector<eng::SpriteFrame> mListFrame;

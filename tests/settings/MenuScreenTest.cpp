@@ -1,6 +1,7 @@
 // The main menu driven through the application as a user would: taps on its rows and its back
 // button, the back key, and what it stores, what the host hears and which screens it opens.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/AppState.h"
 #include "app/BaseDialog.h"
 #include "platform/AudioEngine.h"
+#include "platform/FileUtils.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"
 #include "platform/Sprite.h"
@@ -677,6 +679,80 @@ TEST_F(MenuScreenTest, StartUpInSettingsModeOpensTheMenu) {
   EXPECT_NE(dynamic_cast<MenuScreen*>(current()), nullptr);
   EXPECT_EQ(calls("AppActivity.showAdBannerBottom()"), 1);
   app::Application::registerFirstScreen(app::Application::FirstScreen::kMenu, nullptr);  // as other tests expect it
+}
+
+// ---- a store held by another program
+
+// Another connection holding the store: IMMEDIATE lets reads through and refuses writes,
+// EXCLUSIVE refuses both.
+class HeldStoreMenuTest : public MenuScreenTest {
+ protected:
+  void SetUp() override {
+    MenuScreenTest::SetUp();
+    mTimeout = eng::UserDefault::getBusyTimeout();
+    eng::UserDefault::setBusyTimeout(30);
+  }
+  void TearDown() override {
+    release();
+    eng::UserDefault::setBusyTimeout(mTimeout);
+    MenuScreenTest::TearDown();
+  }
+  void hold(const char* how) {
+    store()->readBool("LockActive");  // the file exists
+    ASSERT_EQ(sqlite3_open((eng::FileUtils::getInstance()->getWritablePath() + "settings.db").c_str(), &mOther),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(mOther, (std::string("BEGIN ") + how).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void release() {
+    if (!mOther) return;
+    sqlite3_exec(mOther, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(mOther);
+    mOther = nullptr;
+  }
+  int mTimeout = 0;
+  sqlite3* mOther = nullptr;
+};
+
+TEST_F(HeldStoreMenuTest, AChangeThatCannotBeSavedShowsTheStoredStateAndTellsTheHostNothing) {
+  setStored(true, 0);
+  open();
+  hold("IMMEDIATE");
+
+  tap(kX, kActiveY);
+  EXPECT_TRUE(mMenu->isActive());
+  EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), "Deactive lock screen");
+  EXPECT_EQ(calls("AppActivity.setActive(0)"), 0);
+  tap(kIphoneButtonX, kStyleY);
+  EXPECT_EQ(shownStyle(), 0);
+
+  release();
+  EXPECT_TRUE(storedActive());
+  EXPECT_EQ(storedStyle(), 0);
+  tap(kX, kActiveY);
+  EXPECT_FALSE(mMenu->isActive());
+  EXPECT_EQ(calls("AppActivity.setActive(0)"), 1);
+  restartStore();
+  EXPECT_FALSE(storedActive());
+}
+
+TEST_F(HeldStoreMenuTest, AStoreThatCannotBeReadShowsNoStateAndRunsNoFirstUse) {
+  hold("EXCLUSIVE");
+  open();
+  EXPECT_EQ(calls("AppActivity.setActive(1)"), 0);
+  EXPECT_FALSE(named<eng::Sprite>(mMenu, "iconActive")->isVisible());
+  EXPECT_FALSE(named<eng::Label>(mMenu, "lbActive")->isVisible());
+  EXPECT_FALSE(named<eng::Sprite>(mMenu, "stylePattern")->isVisible());
+  tap(kX, kActiveY);
+  EXPECT_EQ(hostCalls().size(), 1u) << "only the banner";
+
+  release();
+  step(1.2f);
+  EXPECT_EQ(calls("AppActivity.setActive(1)"), 1);
+  EXPECT_TRUE(mMenu->isActive());
+  EXPECT_TRUE(named<eng::Label>(mMenu, "lbActive")->isVisible());
+  EXPECT_EQ(shownStyle(), 0);
+  restartStore();
+  EXPECT_TRUE(storedActive());
 }
 
 }  // namespace
