@@ -50,11 +50,22 @@ const char* DesktopProgram::usage() {
          "exit status: 0 the program ended itself, 2 a script ran out while it ran, 1 an error\n";
 }
 
-std::string DesktopProgram::defaultDataDir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/velmora";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/velmora";
+// The data folder of --data-dir (absolute from the current folder) or the default, created;
+// false with a message when there is none or it cannot be made. Never a run in memory only.
+bool DesktopProgram::useDataDir(const std::string& given, std::string& error) {
+  auto* files = eng::FileUtils::getInstance();
+  std::string dir = given.empty() ? eng::FileUtils::defaultWritablePath() : eng::FileUtils::absolutePath(given);
+  if (dir.empty()) {
+    error = "no data folder: set HOME or an absolute XDG_DATA_HOME, or give --data-dir";
+    return false;
+  }
+  files->setWritablePath(dir);
+  const std::string path = files->getWritablePath();
+  if (!files->isDirectoryExist(path)) {
+    error = "can not create the data folder " + path;
+    return false;
+  }
+  return true;
 }
 
 std::string DesktopProgram::findResourceRoot() {
@@ -114,6 +125,10 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
       o.mode = a;
     } else if (a == "--data-dir") {
       if (!value(a, o.dataDir)) return false;
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a folder, got ''";
+        return false;
+      }
     } else if (a == "--lang") {
       if (!value(a, o.lang)) return false;
       o.haveLang = true;
@@ -162,23 +177,46 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
 }
 
 int DesktopProgram::storeCommand(const std::vector<std::string>& args) {
-  std::string dataDir = defaultDataDir();
+  std::string dataDir;
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data-dir" && i + 1 < args.size()) {
       dataDir = args[++i];
+      if (dataDir.empty()) {
+        std::fprintf(stderr, "velmora: --data-dir needs a folder, got ''\n");
+        return 1;
+      }
     } else {
       rest.push_back(args[i]);
     }
   }
-  eng::FileUtils::getInstance()->setWritablePath(dataDir);
+  const bool dump = !rest.empty() && rest[0] == "dump" && rest.size() == 1;
+  const bool set = !rest.empty() && rest[0] == "set" && rest.size() == 4;
+  if (!dump && !set) {
+    std::fprintf(stderr, "%s", usage());
+    return 1;
+  }
+  std::string error;
+  if (!useDataDir(dataDir, error)) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    return 1;
+  }
   auto* store = eng::UserDefault::getInstance();
-  if (!rest.empty() && rest[0] == "dump" && rest.size() == 1) {
-    for (const auto& e : store->entries())
+  if (!store->isOpen()) {
+    std::fprintf(stderr, "velmora: %s\n", store->lastError().c_str());
+    return 1;
+  }
+  if (dump) {
+    std::vector<eng::UserDefault::Entry> entries;
+    if (!store->listEntries(entries)) {
+      std::fprintf(stderr, "velmora: %s\n", store->lastError().c_str());
+      return 1;
+    }
+    for (const auto& e : entries)
       std::printf("%s %s %s\n", e.key.c_str(), eng::UserDefault::typeName(e.type), e.value.c_str());
     return 0;
   }
-  if (!rest.empty() && rest[0] == "set" && rest.size() == 4) {
+  {
     const std::string &key = rest[1], &type = rest[2], &value = rest[3];
     if (type == "bool") {
       if (value != "true" && value != "false" && value != "1" && value != "0") {
@@ -201,13 +239,11 @@ int DesktopProgram::storeCommand(const std::vector<std::string>& args) {
       return 1;
     }
     if (!store->flush()) {
-      std::fprintf(stderr, "velmora: could not write the store\n");
+      std::fprintf(stderr, "velmora: could not write the store: %s\n", store->lastError().c_str());
       return 1;
     }
     return 0;
   }
-  std::fprintf(stderr, "%s", usage());
-  return 1;
 }
 
 int DesktopProgram::main(int argc, char** argv) {
@@ -232,7 +268,10 @@ int DesktopProgram::main(int argc, char** argv) {
 
   auto* files = eng::FileUtils::getInstance();
   files->setResourceRoot(findResourceRoot());
-  files->setWritablePath(o.dataDir.empty() ? defaultDataDir() : o.dataDir);
+  if (!useDataDir(o.dataDir, error)) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    return 1;
+  }
   if (!o.bgService.empty()) {
     std::string refused;
     if (!BgServiceSetting::setBaseUrl(o.bgService, refused) || !eng::UserDefault::getInstance()->flush()) {

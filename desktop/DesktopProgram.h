@@ -29,7 +29,9 @@ class DesktopProgram {
   // Pieces the tests use.
   static bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
   static bool parseNow(const std::string& text, long long& epoch);
-  static std::string defaultDataDir();
+  // Sets the writable folder from --data-dir (empty: the default) and creates it; false with
+  // a message when there is none or it cannot be made.
+  static bool useDataDir(const std::string& given, std::string& error);
   static std::string findResourceRoot();
   static int storeCommand(const std::vector<std::string>& args);
   static const char* usage();

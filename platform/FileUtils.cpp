@@ -35,15 +35,6 @@ std::string homeFolder() {
   return "";
 }
 
-// $XDG_DATA_HOME/velmora/, else ~/.local/share/velmora/. A relative XDG_DATA_HOME is not a
-// base folder by the XDG rules and is ignored.
-std::string defaultWritablePath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return withSeparator(xdg) + "velmora/";
-  std::string home = homeFolder();
-  if (home.empty()) return "velmora/";
-  return withSeparator(home) + ".local/share/velmora/";
-}
 
 bool writeAll(int fd, const std::string& data) {
   const char* p = data.data();
@@ -62,6 +53,24 @@ bool writeAll(int fd, const std::string& data) {
 
 }  // namespace
 
+// $XDG_DATA_HOME/velmora/, else ~/.local/share/velmora/. A relative XDG_DATA_HOME is not a
+// base folder by the XDG rules and is ignored, and so is a relative home: a folder that
+// depended on where the program was started would lose the settings on the next start.
+std::string FileUtils::defaultWritablePath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return withSeparator(xdg) + "velmora/";
+  std::string home = homeFolder();
+  if (home.empty() || home.front() != '/') return "";
+  return withSeparator(home) + ".local/share/velmora/";
+}
+
+std::string FileUtils::absolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? std::string() : full.lexically_normal().string();
+}
+
 FileUtils* FileUtils::getInstance() {
   static FileUtils instance;
   return &instance;
@@ -76,6 +85,10 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 
 std::string FileUtils::getWritablePath() const {
   std::string path = mWritablePath.empty() ? defaultWritablePath() : mWritablePath;
+  if (path.empty()) {
+    log("FileUtils: no writable folder (no absolute XDG_DATA_HOME or home folder)");
+    return path;
+  }
   // Created on every ask rather than once: a folder removed behind our back comes back.
   if (!isDirectoryExist(path) && !createDirectory(path)) {
     log("FileUtils: can not create the writable folder %s", path.c_str());
@@ -83,7 +96,9 @@ std::string FileUtils::getWritablePath() const {
   return path;
 }
 
-void FileUtils::setWritablePath(const std::string& path) { mWritablePath = withSeparator(path); }
+// Made absolute at once: a relative folder would be read against the current folder by some
+// and against the resource root by others.
+void FileUtils::setWritablePath(const std::string& path) { mWritablePath = withSeparator(absolutePath(path)); }
 
 bool FileUtils::isFileExist(const std::string& path) const {
   if (path.empty()) return false;

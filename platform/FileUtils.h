@@ -14,9 +14,14 @@ class FileUtils {
   // An absolute path stays as it is; a relative one is joined to the resource root.
   std::string fullPathForFilename(const std::string& filename) const;
 
-  // Always ends with a separator; created on first use.
+  // Always ends with a separator; created on first use. Empty when none can be worked out.
   std::string getWritablePath() const;
+  // A relative path is taken from the current folder and kept absolute.
   void setWritablePath(const std::string& path);
+  // The writable folder when none is set: an absolute path ending in a separator, or empty.
+  static std::string defaultWritablePath();
+  // path made absolute against the current folder (empty stays empty).
+  static std::string absolutePath(const std::string& path);
 
   bool isFileExist(const std::string& path) const;       // a regular file (relative: under the resource root)
   bool isDirectoryExist(const std::string& path) const;

@@ -89,6 +89,34 @@ TEST_F(FileUtilsTest, DefaultWritablePathFollowsXdgThenHome) {
   }
 }
 
+// A relative folder is the current folder's, made absolute at once: never the resource
+// root's, and the same for every later ask whatever the current folder becomes.
+TEST_F(FileUtilsTest, ARelativeWritablePathIsTakenFromTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  ASSERT_TRUE(fs::create_directory(mDir + "root"));
+  ASSERT_TRUE(fs::create_directory(mDir + "cwd"));
+  files()->setResourceRoot(mDir + "root/");
+  fs::current_path(mDir + "cwd");
+  files()->setWritablePath("fresh");
+  fs::current_path(before);
+  EXPECT_EQ(files()->getWritablePath(), mDir + "cwd/fresh/");
+  EXPECT_TRUE(fs::is_directory(mDir + "cwd/fresh"));
+  EXPECT_FALSE(fs::exists(mDir + "root/fresh"));
+}
+
+TEST_F(FileUtilsTest, WithoutAnAbsoluteBaseThereIsNoDefaultFolder) {
+  ScopedEnv xdg("XDG_DATA_HOME", "relative/data");
+  for (const char* home : {"relative/home", ""}) {
+    SCOPED_TRACE(home);
+    ScopedEnv homeEnv("HOME", home);
+    const std::string path = FileUtils::defaultWritablePath();
+    // An empty HOME falls back to the user database, which gives an absolute home or nothing.
+    EXPECT_TRUE(path.empty() || path.front() == '/') << path;
+  }
+  ScopedEnv homeEnv("HOME", "relative/home");
+  EXPECT_EQ(FileUtils::defaultWritablePath(), "");
+}
+
 TEST_F(FileUtilsTest, SetWritablePathEndsWithOneSeparatorAndIsCreatedWithParents) {
   files()->setWritablePath(mDir + "a/b/c");
   EXPECT_EQ(files()->getWritablePath(), mDir + "a/b/c/");

@@ -1,0 +1,112 @@
+// The program on a store it cannot use: the store commands fail with a message, the lock stays
+// up, and nothing it cannot read is taken for a missing setting.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "desktop/DesktopProgram.h"
+#include "platform/FileUtils.h"
+#include "tests/support/ProgramRunner.h"
+
+using testsupport::runVelmora;
+using testsupport::writeFile;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StoreFailureProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-store-e2e-XXXXXX";
+    mDir = mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+  std::string path(const std::string& name) const { return mDir + "/" + name; }
+  std::string mDir;
+};
+
+struct RefusedCase {
+  const char* name;
+  std::function<void(const std::string& dir)> prepare;
+  std::vector<std::string> args;  // "DIR" stands for the test's folder
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedStoreTest : public StoreFailureProgramTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedStoreTest, ExitsOneWithAMessageAndLeavesTheFilesAlone) {
+  const RefusedCase& c = GetParam();
+  if (c.prepare) c.prepare(mDir);
+  std::vector<std::string> args;
+  for (const auto& a : c.args) args.push_back(a == "DIR" ? mDir : a == "DIR/plain/v" ? mDir + "/plain/v" : a);
+  auto r = runVelmora(args, {}, 30);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("velmora: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  if (fs::exists(path("settings.db"))) {
+    EXPECT_TRUE(fs::is_directory(path("settings.db")));
+  }
+  for (const auto& item : fs::directory_iterator(mDir))
+    EXPECT_EQ(item.path().filename().string().find("broken"), std::string::npos);
+}
+
+void storeIsAFolder(const std::string& dir) { fs::create_directory(dir + "/settings.db"); }
+void folderIsAFile(const std::string& dir) { writeFile(dir + "/plain", "a file"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, RefusedStoreTest,
+    ::testing::Values(
+        RefusedCase{"DumpOfAStoreThatCannotBeOpened", storeIsAFolder, {"store", "dump", "--data-dir", "DIR"}},
+        RefusedCase{"SetIntoAStoreThatCannotBeOpened", storeIsAFolder,
+                    {"store", "set", "--data-dir", "DIR", "LockActive", "bool", "false"}},
+        RefusedCase{"DumpUnderAFolderThatCannotBeMade", folderIsAFile, {"store", "dump", "--data-dir", "DIR/plain/v"}},
+        RefusedCase{"LockUnderAFolderThatCannotBeMade", folderIsAFile,
+                    {"lock", "--headless", "--data-dir", "DIR/plain/v"}},
+        RefusedCase{"DumpWithAnEmptyDataDir", nullptr, {"store", "dump", "--data-dir", ""}},
+        RefusedCase{"SettingsWithAnEmptyDataDir", nullptr, {"settings", "--headless", "--data-dir", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreFailureProgramTest, ALockWhoseStoreCannotBeOpenedStaysUp) {
+  storeIsAFolder(mDir);
+  writeFile(path("s.txt"), "wait 2.5\n");
+  auto r = runVelmora({"lock", "--headless", "--data-dir", mDir, "--script", path("s.txt")}, {}, 30);
+  EXPECT_EQ(r.status, 2) << "the script ran out with the lock still up\n" << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fs::is_directory(path("settings.db")));
+}
+
+// Another program holds the store in an exclusive transaction for a moment: the lock waits
+// for it and then shows, instead of reading the switch as off.
+TEST_F(StoreFailureProgramTest, ALockWaitsForABusyStore) {
+  ASSERT_EQ(runVelmora({"store", "set", "--data-dir", mDir, "LockActive", "bool", "true"}).status, 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path("settings.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  writeFile(path("s.txt"), "wait 0.5\n");
+  auto r = runVelmora({"lock", "--headless", "--data-dir", mDir, "--script", path("s.txt")}, {}, 30);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_EQ(r.status, 2) << "the lock did not stay up\n" << r.err;
+}
+
+TEST_F(StoreFailureProgramTest, ARelativeDataDirIsTheCurrentFoldersAndKept) {
+  const fs::path before = fs::current_path();
+  fs::current_path(mDir);
+  std::string error;
+  const bool ok = DesktopProgram::useDataDir("fresh", error);
+  fs::current_path(before);
+  EXPECT_TRUE(ok) << error;
+  EXPECT_EQ(eng::FileUtils::getInstance()->getWritablePath(), mDir + "/fresh/");
+  EXPECT_TRUE(fs::is_directory(path("fresh")));
+}
+
+}  // namespace
