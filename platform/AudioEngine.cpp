@@ -11,6 +11,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 namespace eng {
 namespace {
@@ -82,8 +83,13 @@ bool AudioEngine::playEffect(const std::string& path) {
   const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
   auto found = mImpl->chunks.find(full);
   if (found == mImpl->chunks.end()) {
-    Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
-    if (!chunk) log("AudioEngine: can not load sound %s (%s)", full.c_str(), Mix_GetError());
+    // Only a regular file: a pipe in the sound's place would block the main thread.
+    std::string why;
+    std::FILE* file = RegularFile::openStream(full, why);
+    SDL_RWops* rw = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (file && !rw) std::fclose(file);
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) log("AudioEngine: can not load sound %s (%s)", full.c_str(), rw ? Mix_GetError() : why.c_str());
     found = mImpl->chunks.emplace(full, chunk).first;
   }
   if (!found->second) return false;

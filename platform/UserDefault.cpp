@@ -176,6 +176,12 @@ enum class OpenResult { Ok, Broken, Unusable };
 // Opens (creating when missing) the store at path and checks that it is a readable store.
 OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason) {
   db = nullptr;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A pipe would block the first read for ever; a folder or a device is no store either.
+    reason = "not a regular file";
+    return OpenResult::Unusable;
+  }
   int rc = sqlite3_open_v2(path.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {

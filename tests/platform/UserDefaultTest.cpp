@@ -445,6 +445,16 @@ TEST_F(UserDefaultTest, AFolderInPlaceOfTheFileIsAnErrorAndLeftAlone) {
   EXPECT_EQ(readBytes(dbPath() + "/inside.txt"), "keep me");
 }
 
+TEST_F(UserDefaultTest, APipeInPlaceOfTheFileIsAnErrorAndNeverWaitedOn) {
+  ASSERT_EQ(mkfifo(dbPath().c_str(), 0600), 0);
+  EXPECT_FALSE(store()->readBool("LockActive").has_value());
+  EXPECT_FALSE(store()->isOpen());
+  struct stat st;
+  ASSERT_EQ(::stat(dbPath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(brokenCopies().empty());
+}
+
 TEST_F(UserDefaultTest, AFileThatCannotBeOpenedIsUsedOnceItCanBe) {
   ASSERT_TRUE(fs::create_directory(dbPath()));
   EXPECT_FALSE(store()->readInteger("KeyStyleLock").has_value());
