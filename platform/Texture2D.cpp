@@ -15,7 +15,9 @@
 #include <map>
 
 #include "platform/FileUtils.h"
+#include "platform/ImageHeader.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 namespace eng {
 
@@ -45,47 +47,15 @@ double keepScale(int w, int h, int maxSide, int minShortSide) {
   return k;
 }
 
-// Pictures come from the user and from downloads: a file larger than this, or one that says it
-// holds more pixels than this, is refused before anything is decoded (a few bytes can claim
-// 60000 x 60000 pixels).
+// Pictures come from the user and from downloads: a file larger than this is refused before
+// anything is decoded (the pixel budget is the header's, see ImageHeader).
 constexpr long long kMaxFileBytes = 64ll * 1024 * 1024;
-constexpr long long kMaxPixels = 64ll * 1024 * 1024;
 
-bool plausibleSize(long long w, long long h) { return w > 0 && h > 0 && w * h <= kMaxPixels; }
-
-// A regular file of sane size; for a PNG, also a sane pixel count from its header.
-bool acceptableFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-    std::fclose(f);
-    log("refused picture %s: not a regular file of at most %lld bytes", path.c_str(), kMaxFileBytes);
-    return false;
-  }
-  unsigned char head[24] = {};
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (n == sizeof head && std::memcmp(head, kPng, 8) == 0) {
-    auto be32 = [&](int at) {
-      return (long long)head[at] << 24 | (long long)head[at + 1] << 16 | (long long)head[at + 2] << 8 | head[at + 3];
-    };
-    if (!plausibleSize(be32(16), be32(20))) {
-      log("refused picture %s: %lld x %lld pixels", path.c_str(), be32(16), be32(20));
-      return false;
-    }
-  }
-  return true;
-}
-
-bool isJpeg(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char magic[3] = {0, 0, 0};
-  size_t n = std::fread(magic, 1, 3, f);
-  std::fclose(f);
-  return n == 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
+bool withinBudget(long long w, long long h) {
+  ImageHeader size;
+  size.width = w;
+  size.height = h;
+  return size.withinBudget();
 }
 
 struct JpegError {
@@ -97,9 +67,7 @@ void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->er
 
 // A camera photo decoded straight at a reduced size (the decoder's own DCT scaling), so a
 // 12-megapixel picture never exists at full size in memory. Null when libjpeg cannot read it.
-cairo_surface_t* decodeJpegKept(const std::string& path, int maxSide, int minShortSide, int& fullW, int& fullH) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
+cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, int minShortSide, int& fullW, int& fullH) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
@@ -107,7 +75,6 @@ cairo_surface_t* decodeJpegKept(const std::string& path, int maxSide, int minSho
   cairo_surface_t* surface = nullptr;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
-    std::fclose(f);
     if (surface) cairo_surface_destroy(surface);
     return nullptr;
   }
@@ -116,10 +83,8 @@ cairo_surface_t* decodeJpegKept(const std::string& path, int maxSide, int minSho
   jpeg_read_header(&info, TRUE);
   fullW = int(info.image_width);
   fullH = int(info.image_height);
-  if (!plausibleSize(fullW, fullH)) {
-    log("refused picture %s: %d x %d pixels", path.c_str(), fullW, fullH);
-    longjmp(error.jump, 1);
-  }
+  // The header was checked before; the decoder's own reading of it must agree.
+  if (!withinBudget(fullW, fullH)) longjmp(error.jump, 1);
   const double keep = keepScale(fullW, fullH, maxSide, minShortSide);
   // The smallest of the decoder's scales M/8 that still keeps at least the wanted size.
   int m = 8;
@@ -139,7 +104,6 @@ cairo_surface_t* decodeJpegKept(const std::string& path, int maxSide, int minSho
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  std::fclose(f);
   cairo_surface_mark_dirty(surface);
   return surface;
 }
@@ -181,10 +145,41 @@ bool Texture2D::canDecode(const std::string& fullPath) {
 
 Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, int minShortSide) {
   Decoded result;
-  if (!acceptableFile(fullPath)) return result;
-  if (isJpeg(fullPath)) {
+  // Only a regular file is opened: a pipe or a device in a picture's place would block the
+  // decoder for ever or feed it without end.
+  FILE* f = RegularFile::openStream(fullPath, result.error);
+  if (!f) return result;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || st.st_size > kMaxFileBytes) {
+    std::fclose(f);
+    result.error = fullPath + ": larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    return result;
+  }
+  result = decodeStream(f, maxSide, minShortSide);
+  std::fclose(f);
+  if (!result.surface && !result.error.empty()) result.error = fullPath + ": " + result.error;
+  return result;
+}
+
+Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, int minShortSide) {
+  Decoded result;
+  // The size comes from the header, before a byte is decoded: a small file may claim a
+  // picture of many gigabytes.
+  ImageHeader header;
+  if (!ImageHeader::read(f, header)) {
+    result.error = "not a picture of a known format";
+    return result;
+  }
+  if (!header.withinBudget()) {
+    result.error = "a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                   " pixels is larger than " + std::to_string(ImageHeader::kMaxPixels) + " pixels";
+    return result;
+  }
+  if (header.format == ImageHeader::Format::Jpeg) {
     int fullW = 0, fullH = 0;
-    if (cairo_surface_t* surface = decodeJpegKept(fullPath, maxSide, minShortSide, fullW, fullH)) {
+    cairo_surface_t* surface = decodeJpegKept(f, maxSide, minShortSide, fullW, fullH);
+    std::rewind(f);
+    if (surface) {
       const double keep = keepScale(fullW, fullH, maxSide, minShortSide);
       int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
       if (cairo_image_surface_get_width(surface) != tw || cairo_image_surface_get_height(surface) != th) {
@@ -198,10 +193,22 @@ Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, i
       return result;
     }
     // Refused for its size: not handed to the general decoder either.
-    if (fullW > 0 && !plausibleSize(fullW, fullH)) return result;
+    if (fullW > 0 && !withinBudget(fullW, fullH)) {
+      result.error = "the decoder reads a size over the budget";
+      return result;
+    }
   }
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
-  if (!loaded) return result;
+  SDL_RWops* rw = SDL_RWFromFP(f, SDL_FALSE);
+  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!loaded) {
+    result.error = "can not be decoded";
+    return result;
+  }
+  if (static_cast<long long>(loaded->w) * loaded->h > ImageHeader::kMaxPixels) {
+    SDL_FreeSurface(loaded);
+    result.error = "decoded larger than its header said";
+    return result;
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0 ||
                   SDL_HasColorKey(loaded);
@@ -271,11 +278,13 @@ Texture2D* TextureCache::load(const std::string& path, int shortSide) {
   auto& textures = impl()->textures;
   auto it = textures.find(key);
   if (it != textures.end()) return it->second.get();
-  Texture2D* t = Texture2D::createFromFile(full, mMaxSide, shortSide);
-  if (!t) {
+  Texture2D::Decoded decoded = Texture2D::decode(full, mMaxSide, shortSide);
+  if (!decoded.surface) {
+    if (!decoded.error.empty()) log("Texture2D: %s", decoded.error.c_str());
     log("can not open file %s", full.c_str());
     return nullptr;
   }
+  Texture2D* t = Texture2D::createFromDecoded(decoded, full);
   ++mDecodes;
   textures[key] = t;
   return t;

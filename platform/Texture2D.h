@@ -2,6 +2,7 @@
 // A decoded picture held as a cairo surface (premultiplied ARGB32, or RGB24 when opaque).
 // Pictures much larger than any use are kept downscaled; their content size stays the size
 // of the original picture, so layout never sees the difference.
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,8 +27,12 @@ class Texture2D : public Ref {
     cairo_surface_t* surface = nullptr;  // owned by whoever holds it
     Size contentSize;
     bool hasAlpha = true;
+    std::string error;  // why there is no surface
   };
+  // Only regular files, and only pictures whose header gives a size within the pixel budget.
   static Decoded decode(const std::string& fullPath, int maxSide, int minShortSide);
+  // The same from an open seekable stream, positioned at its start.
+  static Decoded decodeStream(std::FILE* file, int maxSide, int minShortSide);
   static Texture2D* createFromDecoded(const Decoded& decoded, const std::string& fullPath);
   // Whether the file holds a picture that decodes (checked at a small size, so it is cheap).
   static bool canDecode(const std::string& fullPath);
