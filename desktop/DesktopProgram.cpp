@@ -22,6 +22,7 @@
 #include "platform/GLView.h"
 #include "platform/Log.h"
 #include "platform/SdlWindowView.h"
+#include "platform/SignalWatch.h"
 #include "platform/UserDefault.h"
 #include "platform/WallClock.h"
 #include "store/BgServiceSetting.h"
@@ -247,6 +248,8 @@ int DesktopProgram::storeCommand(const std::vector<std::string>& args) {
 }
 
 int DesktopProgram::main(int argc, char** argv) {
+  // Before SDL starts, so that it leaves the termination signals to us.
+  eng::SignalWatch::install();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "store") return storeCommand({args.begin() + 1, args.end()});
 
@@ -324,6 +327,10 @@ int DesktopProgram::main(int argc, char** argv) {
     run.beforeFrame = [frames]() mutable { return ++frames <= 1; };
   }
   int status = delegate.run(run);
+  if (const int signal = eng::SignalWatch::pending()) {
+    std::fprintf(stderr, "velmora: ended by signal %d\n", signal);
+    status = 128 + signal;
+  }
   if (!script.runtimeError().empty()) {
     std::fprintf(stderr, "velmora: %s\n", script.runtimeError().c_str());
     status = 1;

@@ -7,6 +7,7 @@
 #include "platform/Director.h"
 #include "platform/GLView.h"
 #include "platform/HttpClient.h"
+#include "platform/SignalWatch.h"
 
 namespace eng {
 
@@ -34,6 +35,8 @@ int Application::run(const RunOptions& options) {
   auto last = std::chrono::steady_clock::now();
   double slept = 0;  // how long the loop chose to sleep before this frame
   while (!director->isEnded()) {
+    // A termination signal ends the loop as a failure, never as the program ending itself.
+    if (const int signal = SignalWatch::pending()) return 128 + signal;
     if (options.beforeFrame && !options.beforeFrame()) return director->isEnded() ? 0 : 2;
     if (director->isEnded()) break;
     GLView* view = director->getOpenGLView();
@@ -70,7 +73,7 @@ int Application::run(const RunOptions& options) {
       }
     }
   }
-  return 0;
+  return SignalWatch::pending() ? 128 + SignalWatch::pending() : 0;
 }
 
 }  // namespace eng

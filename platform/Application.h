@@ -25,7 +25,8 @@ class Application {
     FrameHook beforeFrame;
     bool fixedStep = false;
   };
-  // 0 when the director ended, 2 when the hook stopped the loop first, 1 when launch failed.
+  // 0 when the director ended, 2 when the hook stopped the loop first, 1 when launch failed,
+  // 128 + the signal when a termination signal came (see SignalWatch).
   int run(const RunOptions& options);
 
  private:

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,11 @@ namespace testsupport {
 
 ProgramResult runVelmora(const std::vector<std::string>& args, const std::vector<std::string>& env,
                          int timeoutSeconds) {
+  return runVelmoraSignalled(args, env, 0, 0, timeoutSeconds);
+}
+
+ProgramResult runVelmoraSignalled(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                                  int signal, int afterMs, int timeoutSeconds) {
   ProgramResult result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
@@ -38,12 +44,21 @@ ProgramResult runVelmora(const std::vector<std::string>& args, const std::vector
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  const auto start = std::chrono::steady_clock::now();
+  auto deadline = start + std::chrono::seconds(timeoutSeconds);
+  auto signalAt = start + std::chrono::milliseconds(afterMs);
+  bool signalled = signal == 0;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   char buffer[4096];
   while (open > 0) {
-    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    const auto now = std::chrono::steady_clock::now();
+    if (!signalled && now >= signalAt) {
+      kill(pid, signal);
+      signalled = true;
+    }
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>((signalled ? deadline : std::min(deadline, signalAt)) - now).count());
+    if (!signalled && left <= 0) continue;
     if (left <= 0) {
       kill(pid, SIGKILL);
       break;
