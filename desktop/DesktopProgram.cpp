@@ -296,9 +296,12 @@ int DesktopProgram::main(int argc, char** argv) {
     view->setDrawEveryFrame(o.drawEveryFrame);
     director->setOpenGLView(view);
   } else {
-    window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720);
+    std::string why;
+    window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720, &why);
     if (!window) {
-      std::fprintf(stderr, "velmora: no window could be opened (is there a display?); try --headless\n");
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "velmora: %s (DISPLAY=%s); run it on a display or with --headless\n", why.c_str(),
+                   display && *display ? display : "not set");
       return 1;
     }
     window->setTraceInput(o.traceInput);

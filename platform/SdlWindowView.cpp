@@ -15,9 +15,32 @@
 
 namespace eng {
 
-SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height) {
+namespace {
+void fail(std::string* error, const std::string& why) {
+  if (error)
+    *error = why;
+  else
+    log("%s", why.c_str());
+}
+
+// SDL falls back to a video driver that shows nothing when there is no display; a window
+// nobody sees is no window. Asked for by name (SDL_VIDEODRIVER) it is what the caller wants.
+bool invisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver || (asked && *asked)) return false;
+  return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+}
+}  // namespace
+
+SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    log("cannot open a window: %s", SDL_GetError());
+    fail(error, std::string("cannot open a window: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (invisibleDriver()) {
+    fail(error, "cannot open a window: no display");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   // Touches arrive as touches; no mouse events made up from them.
@@ -28,7 +51,8 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                         height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
-    log("cannot open a window: %s", SDL_GetError());
+    fail(error, std::string("cannot open a window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   auto* v = new SdlWindowView();
@@ -37,7 +61,7 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
   const bool wantTexture = present && SDL_strcmp(present, "texture") == 0;
   if (wantTexture || !SDL_GetWindowSurface(window)) {
     if (!v->openRenderer()) {
-      log("cannot draw in the window: %s", SDL_GetError());
+      fail(error, std::string("cannot draw in the window: ") + SDL_GetError());
       delete v;
       return nullptr;
     }

@@ -16,7 +16,8 @@ namespace eng {
 class SdlWindowView : public GLView {
  public:
   // Null (with a log line) when no window can be opened, e.g. without a display.
-  static SdlWindowView* create(const std::string& title, int width, int height);
+  // Null when no window can be shown; error (when given) then says why, and nothing is logged.
+  static SdlWindowView* create(const std::string& title, int width, int height, std::string* error = nullptr);
   ~SdlWindowView() override;
   bool wantsFrames() const override { return true; }
   bool isHeadless() const override { return false; }
