@@ -104,6 +104,19 @@ bool DesktopProgram::parseNow(const std::string& text, long long& epoch) {
   return true;
 }
 
+bool DesktopProgram::parseSize(const std::string& text, int& width, int& height) {
+  // Digits only, each side parsed whole: a number too large for an int is refused, never
+  // wrapped into a small one.
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto side = [](const std::string& digits, int& out) {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(digits);
+    return out >= 16 && out <= 8192;
+  };
+  return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
 bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
   std::size_t i = 0;
   auto value = [&](const std::string& name, std::string& out) {
@@ -144,8 +157,7 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
       std::string size;
       if (!value(a, size)) return false;
       int w = 0, h = 0;
-      char tail;
-      if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+      if (!parseSize(size, w, h)) {
         error = "--size wants WxH in pixels (16..8192), got '" + size + "'";
         return false;
       }

@@ -28,6 +28,8 @@ class DesktopProgram {
 
   // Pieces the tests use.
   static bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+  // "WxH", each side 16..8192 pixels.
+  static bool parseSize(const std::string& text, int& width, int& height);
   static bool parseNow(const std::string& text, long long& epoch);
   // Sets the writable folder from --data-dir (empty: the default) and creates it; false with
   // a message when there is none or it cannot be made.

@@ -12,62 +12,116 @@
 #include "platform/Log.h"
 #include "platform/Layer.h"
 #include "platform/Renderer.h"
+#include "platform/RegularFile.h"
 
 namespace {
 using Phase = eng::EventDispatcher::TouchPhase;
 constexpr int kNoTouch = -1;
 
-bool parseNumbers(std::istringstream& in, std::vector<float>& out, std::size_t min, std::size_t max) {
+// Every number of a line within [low, high]; a number out of range would be converted into
+// an int or a frame count that does not fit.
+bool parseNumbers(std::istringstream& in, std::vector<float>& out, std::size_t min, std::size_t max, float low,
+                  float high) {
   std::string word;
   while (in >> word) {
     char* end = nullptr;
     float v = std::strtof(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
     out.push_back(v);
   }
   return out.size() >= min && out.size() <= max;
 }
+
+const std::string kRange = " (" + std::to_string(int(ScriptRunner::kMaxCoordinate)) + " at most either way)";
 }  // namespace
 
 bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read script " + path;
+  std::string why;
+  std::FILE* file = eng::RegularFile::openStream(path, why);
+  if (!file) {
+    error = "cannot read script " + why;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return load(ss.str(), error);
+  // Read line by line: the text is never held whole, and a file that grows past the cap while
+  // it is read stops there.
+  mCommands.clear();
+  mNext = 0;
+  std::size_t total = 0;
+  int number = 0;
+  std::string line;
+  bool ok = true;
+  for (int c; ok && (c = std::fgetc(file)) != EOF;) {
+    if (++total > kMaxScriptBytes) {
+      error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+      ok = false;
+      break;
+    }
+    if (c != '\n') {
+      line.push_back(char(c));
+      continue;
+    }
+    ok = parseLine(line, ++number, error);
+    line.clear();
+  }
+  if (ok && std::ferror(file)) {
+    error = "cannot read script " + path;
+    ok = false;
+  }
+  if (ok && !line.empty()) ok = parseLine(line, ++number, error);
+  std::fclose(file);
+  if (!ok) mCommands.clear();
+  return ok;
 }
 
 bool ScriptRunner::load(const std::string& text, std::string& error) {
   mCommands.clear();
-  std::istringstream lines(text);
-  std::string line;
+  mNext = 0;
+  std::size_t start = 0;
   int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (!parseLine(text.substr(start, end - start), ++number, error)) {
+      mCommands.clear();
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+bool ScriptRunner::parseLine(std::string line, int number, std::string& error) {
+  {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos) {
+      error = "script line " + std::to_string(number) + ": a NUL byte in the line";
+      return false;
+    }
     std::istringstream in(line);
     std::string word;
-    if (!(in >> word) || word[0] == '#') continue;
+    if (!(in >> word) || word[0] == '#') return true;
     Command c;
     c.line = number;
     auto fail = [&](const std::string& what) {
-      error = "script line " + std::to_string(number) + ": " + what + ": " + line;
+      error = "script line " + std::to_string(number) + ": " + what + ": " +
+              (line.size() > 80 ? line.substr(0, 80) + "..." : line);
       return false;
     };
     if (word == "wait") {
       c.kind = Command::Wait;
-      if (!parseNumbers(in, c.numbers, 1, 1) || c.numbers[0] < 0) return fail("wait takes seconds (>= 0)");
+      if (!parseNumbers(in, c.numbers, 1, 1, 0, kMaxWaitSeconds))
+        return fail("wait takes seconds (0.." + std::to_string(int(kMaxWaitSeconds)) + ")");
     } else if (word == "down" || word == "move" || word == "up" || word == "tap") {
       c.kind = word == "down" ? Command::Down : word == "move" ? Command::Move : word == "up" ? Command::Up : Command::Tap;
-      if (!parseNumbers(in, c.numbers, 2, 2)) return fail(word + " takes X Y");
+      if (!parseNumbers(in, c.numbers, 2, 2, -kMaxCoordinate, kMaxCoordinate))
+        return fail(word + " takes X Y" + kRange);
     } else if (word == "drag") {
       c.kind = Command::Drag;
-      if (!parseNumbers(in, c.numbers, 4, 5)) return fail("drag takes X1 Y1 X2 Y2 [STEPS]");
-      if (c.numbers.size() == 5 && (c.numbers[4] < 1 || c.numbers[4] != std::floor(c.numbers[4])))
-        return fail("drag STEPS must be a whole number >= 1");
+      if (!parseNumbers(in, c.numbers, 4, 5, -kMaxCoordinate, kMaxCoordinate))
+        return fail("drag takes X1 Y1 X2 Y2 [STEPS]" + kRange);
+      if (c.numbers.size() == 5 &&
+          (c.numbers[4] < 1 || c.numbers[4] > kMaxDragSteps || c.numbers[4] != std::floor(c.numbers[4])))
+        return fail("drag STEPS must be a whole number 1.." + std::to_string(kMaxDragSteps));
     } else if (word == "key") {
       std::string which, extra;
       if (!(in >> which) || which != "back" || (in >> extra)) return fail("only 'key back' is known");
@@ -90,7 +144,6 @@ bool ScriptRunner::load(const std::string& text, std::string& error) {
     }
     mCommands.push_back(std::move(c));
   }
-  mNext = 0;
   return true;
 }
 

@@ -19,7 +19,15 @@ class ScriptRunner {
 
   // Parses the whole script first; false with a message naming the line on the first error.
   bool load(const std::string& text, std::string& error);
+  // Only a regular file of at most kMaxScriptBytes, read as a stream.
   bool loadFile(const std::string& path, std::string& error);
+
+  static constexpr std::size_t kMaxScriptBytes = 16u << 20;
+  // What a line's numbers may be: points well off the 720 x 1200 design area, up to a day of
+  // waiting, and drags of up to a minute of frames.
+  static constexpr float kMaxCoordinate = 100000;
+  static constexpr float kMaxWaitSeconds = 86400;
+  static constexpr int kMaxDragSteps = 3600;
 
   // Called before every frame: runs commands until one needs frames to pass. False when the
   // script has run out or said quit.
@@ -30,6 +38,7 @@ class ScriptRunner {
   static constexpr int kTouchId = 1;
 
  private:
+  bool parseLine(std::string line, int number, std::string& error);
   bool runInstant(const Command& c);  // false: this command needs frames, set up in mPending
   void touch(int phase, float x, float y);
   // The host's pause and resume (as minimising and restoring the window do).

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -679,6 +680,18 @@ TEST_F(MenuScreenTest, StartUpInSettingsModeOpensTheMenu) {
   EXPECT_NE(dynamic_cast<MenuScreen*>(current()), nullptr);
   EXPECT_EQ(calls("AppActivity.showAdBannerBottom()"), 1);
   app::Application::registerFirstScreen(app::Application::FirstScreen::kMenu, nullptr);  // as other tests expect it
+}
+
+// A touch anywhere, however far off the screen, maps to a row or to none without overflow.
+TEST(MenuRowTest, FarOffAndNonFiniteTouchesAreNoRow) {
+  for (float y : {3e38f, -3e38f, 1e9f, -1e9f, std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(y);
+    const int row = MenuScreen::rowAt(y);
+    EXPECT_TRUE(row == -1 || row > MenuScreen::kRowStyle) << row;
+  }
+  EXPECT_EQ(MenuScreen::rowAt(905), MenuScreen::kRowActive);
+  EXPECT_EQ(MenuScreen::rowAt(100), MenuScreen::kRowShare);
 }
 
 // ---- a store held by another program
