@@ -72,7 +72,8 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, int minShortSide, int& ful
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = jpegFail;
-  cairo_surface_t* surface = nullptr;
+  // volatile: it is set after setjmp, and a longjmp back must still see it to free it.
+  cairo_surface_t* volatile surface = nullptr;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     if (surface) cairo_surface_destroy(surface);
