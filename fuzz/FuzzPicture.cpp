@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to the picture loader as a file's contents: a texture within the
+// pixel budget, or a failure that says why. Never a crash, a hang or a huge allocation.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/ImageHeader.h"
+#include "platform/Log.h"
+#include "platform/Ref.h"
+#include "platform/Texture2D.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  eng::setLogSink([](const std::string&) {});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+  if (!file) return 0;
+  // The size of a lock-screen background and of a photo cut to a small disc.
+  for (int shortSide : {0, 120}) {
+    eng::Texture2D::Decoded decoded = eng::Texture2D::decodeStream(file, 2048, shortSide);
+    std::rewind(file);
+    if (!decoded.surface) {
+      if (decoded.error.empty()) std::abort();
+      continue;
+    }
+    // The texture takes the surface and goes with the end of the frame.
+    eng::Texture2D* texture = eng::Texture2D::createFromDecoded(decoded, "fuzz");
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    if (w <= 0 || h <= 0 || w > 2048 || h > 2048) std::abort();
+    if (decoded.contentSize.width * decoded.contentSize.height > float(eng::ImageHeader::kMaxPixels)) std::abort();
+    eng::AutoreleasePool::getInstance()->clear();
+  }
+  std::fclose(file);
+  return 0;
+}
