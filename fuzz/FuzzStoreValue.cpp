@@ -68,11 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sqlite3_bind_text(insert, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(insert, 2, type % 5 - 1);  // -1..3: the three types and two that are none
     switch (storage % 5) {
-      case 0: sqlite3_bind_int64(insert, 3, sqlite3_int64(std::strtoll(value.c_str(), nullptr, 10))); break;
-      case 1: sqlite3_bind_text(insert, 3, value.data(), int(value.size()), SQLITE_TRANSIENT); break;
-      case 2: sqlite3_bind_blob(insert, 3, value.data(), int(value.size()), SQLITE_TRANSIENT); break;
-      case 3: sqlite3_bind_double(insert, 3, std::strtod(value.c_str(), nullptr)); break;
-      default: sqlite3_bind_null(insert, 3); break;
+      case 0:
+        sqlite3_bind_int64(insert, 3, sqlite3_int64(std::strtoll(value.c_str(), nullptr, 10)));
+        break;
+      case 1:
+        sqlite3_bind_text(insert, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        break;
+      case 2:
+        sqlite3_bind_blob(insert, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        break;
+      case 3:
+        sqlite3_bind_double(insert, 3, std::strtod(value.c_str(), nullptr));
+        break;
+      default:
+        sqlite3_bind_null(insert, 3);
+        break;
     }
     sqlite3_step(insert);
   }

@@ -13,7 +13,8 @@ unsigned long be32(const unsigned char* p) {
 unsigned le16(const unsigned char* p) { return unsigned(p[1]) << 8 | p[0]; }
 unsigned long le24(const unsigned char* p) { return (unsigned long)(p[2]) << 16 | (unsigned long)(p[1]) << 8 | p[0]; }
 long le32s(const unsigned char* p) {
-  return static_cast<long>(static_cast<int32_t>(uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]));
+  return static_cast<long>(
+      static_cast<int32_t>(uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]));
 }
 
 // Bytes of a picture, from memory or from a seekable stream.
@@ -51,7 +52,7 @@ bool readJpeg(const Source& in, ImageHeader& h) {
     }
     pos += 2;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-    if (marker == 0xD9 || marker == 0xDA) return false;                 // end or scan before a frame
+    if (marker == 0xD9 || marker == 0xDA) return false;                  // end or scan before a frame
     if (!in.at(pos, b, 2)) return false;
     const unsigned length = be16(b);
     if (length < 2) return false;
@@ -80,8 +81,8 @@ bool readWebp(const Source& in, ImageHeader& h) {
     h.height = le16(b + 28) & 0x3FFF;
   } else if (std::memcmp(b + 12, "VP8L", 4) == 0) {
     if (b[20] != 0x2F) return false;
-    const unsigned long bits = (unsigned long)b[21] | (unsigned long)b[22] << 8 | (unsigned long)b[23] << 16 |
-                               (unsigned long)b[24] << 24;
+    const unsigned long bits =
+        (unsigned long)b[21] | (unsigned long)b[22] << 8 | (unsigned long)b[23] << 16 | (unsigned long)b[24] << 24;
     h.width = static_cast<long long>(bits & 0x3FFF) + 1;
     h.height = static_cast<long long>((bits >> 14) & 0x3FFF) + 1;
   } else {

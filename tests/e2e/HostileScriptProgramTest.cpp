@@ -54,39 +54,52 @@ TEST_P(HostileScriptTest, IsRefusedAtOnceWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, HostileScriptTest,
-    ::testing::Values(
-        HostileRun{"WaitTooLong", [](const std::string& d) { return script(d, "wait 1\nwait 1e9\n"); },
-                   "script line 2: wait takes seconds"},
-        HostileRun{"DragOffAnyScreen", [](const std::string& d) { return script(d, "drag 1 2 3 3e9\n"); },
-                   "script line 1: drag takes"},
-        HostileRun{"DragStepsTooMany", [](const std::string& d) { return script(d, "drag 1 2 3 4 5000\n"); },
-                   "script line 1: drag STEPS"},
-        HostileRun{"TapOffAnyScreen", [](const std::string& d) { return script(d, "tap 360 3e38\n"); },
-                   "script line 1: tap takes"},
-        HostileRun{"NulInALine", [](const std::string& d) { return script(d, std::string("wait 1\ntap 1\0 2\n", 15)); },
-                   "script line 2: a NUL byte"},
-        HostileRun{"ScriptIsAFolder", [](const std::string& d) { return std::vector<std::string>{"--script", d}; },
-                   "not a regular file"},
-        HostileRun{"ScriptIsDevZero", [](const std::string&) { return std::vector<std::string>{"--script", "/dev/zero"}; },
-                   "not a regular file"},
-        HostileRun{"ScriptIsAPipe",
-                   [](const std::string& d) {
-                     mkfifo((d + "/pipe").c_str(), 0600);
-                     return std::vector<std::string>{"--script", d + "/pipe"};
-                   },
-                   "not a regular file"},
-        HostileRun{"ScriptTooLarge",
-                   [](const std::string& d) {
-                     std::ofstream out(d + "/big.txt");
-                     const std::string block(1 << 20, '#');
-                     for (int i = 0; i < 17; ++i) out << block << "\n";
-                     return std::vector<std::string>{"--script", d + "/big.txt"};
-                   },
-                   "larger than"},
-        HostileRun{"SizeThatWrapsAround",
-                   [](const std::string&) { return std::vector<std::string>{"--size", "4294967816x1200"}; }, "--size"},
-        HostileRun{"SizeNegative", [](const std::string&) { return std::vector<std::string>{"--size", "-720x1200"}; },
-                   "--size"}),
+    ::testing::Values(HostileRun{"WaitTooLong", [](const std::string& d) { return script(d, "wait 1\nwait 1e9\n"); },
+                                 "script line 2: wait takes seconds"},
+                      HostileRun{"DragOffAnyScreen", [](const std::string& d) { return script(d, "drag 1 2 3 3e9\n"); },
+                                 "script line 1: drag takes"},
+                      HostileRun{"DragStepsTooMany",
+                                 [](const std::string& d) { return script(d, "drag 1 2 3 4 5000\n"); },
+                                 "script line 1: drag STEPS"},
+                      HostileRun{"TapOffAnyScreen", [](const std::string& d) { return script(d, "tap 360 3e38\n"); },
+                                 "script line 1: tap takes"},
+                      HostileRun{"NulInALine",
+                                 [](const std::string& d) { return script(d, std::string("wait 1\ntap 1\0 2\n", 15)); },
+                                 "script line 2: a NUL byte"},
+                      HostileRun{"ScriptIsAFolder",
+                                 [](const std::string& d) {
+                                   return std::vector<std::string>{"--script", d};
+                                 },
+                                 "not a regular file"},
+                      HostileRun{"ScriptIsDevZero",
+                                 [](const std::string&) {
+                                   return std::vector<std::string>{"--script", "/dev/zero"};
+                                 },
+                                 "not a regular file"},
+                      HostileRun{"ScriptIsAPipe",
+                                 [](const std::string& d) {
+                                   mkfifo((d + "/pipe").c_str(), 0600);
+                                   return std::vector<std::string>{"--script", d + "/pipe"};
+                                 },
+                                 "not a regular file"},
+                      HostileRun{"ScriptTooLarge",
+                                 [](const std::string& d) {
+                                   std::ofstream out(d + "/big.txt");
+                                   const std::string block(1 << 20, '#');
+                                   for (int i = 0; i < 17; ++i) out << block << "\n";
+                                   return std::vector<std::string>{"--script", d + "/big.txt"};
+                                 },
+                                 "larger than"},
+                      HostileRun{"SizeThatWrapsAround",
+                                 [](const std::string&) {
+                                   return std::vector<std::string>{"--size", "4294967816x1200"};
+                                 },
+                                 "--size"},
+                      HostileRun{"SizeNegative",
+                                 [](const std::string&) {
+                                   return std::vector<std::string>{"--size", "-720x1200"};
+                                 },
+                                 "--size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -62,11 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
     Stores, RefusedStoreTest,
     ::testing::Values(
         RefusedCase{"DumpOfAStoreThatCannotBeOpened", storeIsAFolder, {"store", "dump", "--data-dir", "DIR"}},
-        RefusedCase{"SetIntoAStoreThatCannotBeOpened", storeIsAFolder,
+        RefusedCase{"SetIntoAStoreThatCannotBeOpened",
+                    storeIsAFolder,
                     {"store", "set", "--data-dir", "DIR", "LockActive", "bool", "false"}},
         RefusedCase{"DumpUnderAFolderThatCannotBeMade", folderIsAFile, {"store", "dump", "--data-dir", "DIR/plain/v"}},
-        RefusedCase{"LockUnderAFolderThatCannotBeMade", folderIsAFile,
-                    {"lock", "--headless", "--data-dir", "DIR/plain/v"}},
+        RefusedCase{
+            "LockUnderAFolderThatCannotBeMade", folderIsAFile, {"lock", "--headless", "--data-dir", "DIR/plain/v"}},
         RefusedCase{"DumpWithAnEmptyDataDir", nullptr, {"store", "dump", "--data-dir", ""}},
         RefusedCase{"SettingsWithAnEmptyDataDir", nullptr, {"settings", "--headless", "--data-dir", ""}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -16,12 +16,12 @@
 
 #include "lock/HomeIphoneScreen.h"
 #include "lock/HomeLockScreen.h"
-#include "widgets/NodeLock.h"
-#include "widgets/PatternGrid.h"
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
 #include "platform/UserDefault.h"
 #include "tests/support/AppFixture.h"
+#include "widgets/NodeLock.h"
+#include "widgets/PatternGrid.h"
 
 namespace {
 
@@ -37,9 +37,7 @@ std::string readBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string be32(unsigned long v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(unsigned long v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 std::string pngChunk(const std::string& type, const std::string& data) {
   const std::string body = type + data;
@@ -67,8 +65,7 @@ std::string realPng(unsigned long w, unsigned long h) {
     } while (z.avail_out == 0);
   }
   deflateEnd(&z);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat) +
-         pngChunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat) + pngChunk("IEND", "");
 }
 
 std::string onePixelPng(const std::string& path) {
@@ -97,11 +94,36 @@ const std::string kPhoto = std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg";
 
 const HostileCase kCases[] = {
     {"Missing", [](const std::string& p) { return p; }, false},
-    {"Empty", [](const std::string& p) { writeBytes(p, ""); return p; }, false},
-    {"TextNamedJpg", [](const std::string& p) { writeBytes(p, "not a picture\n"); return p; }, false},
-    {"Folder", [](const std::string& p) { fs::create_directory(p); return p; }, false},
-    {"Fifo", [](const std::string& p) { mkfifo(p.c_str(), 0600); return p; }, false},
-    {"DevZero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); return p; }, false},
+    {"Empty",
+     [](const std::string& p) {
+       writeBytes(p, "");
+       return p;
+     },
+     false},
+    {"TextNamedJpg",
+     [](const std::string& p) {
+       writeBytes(p, "not a picture\n");
+       return p;
+     },
+     false},
+    {"Folder",
+     [](const std::string& p) {
+       fs::create_directory(p);
+       return p;
+     },
+     false},
+    {"Fifo",
+     [](const std::string& p) {
+       mkfifo(p.c_str(), 0600);
+       return p;
+     },
+     false},
+    {"DevZero",
+     [](const std::string& p) {
+       fs::create_symlink("/dev/zero", p);
+       return p;
+     },
+     false},
     {"JpegCutShort",
      [](const std::string& p) {
        const std::string bytes = readBytes(kPhoto);
@@ -109,7 +131,12 @@ const HostileCase kCases[] = {
        return p;
      },
      true},
-    {"JpegHeaderOnly", [](const std::string& p) { writeBytes(p, readBytes(kPhoto).substr(0, 40)); return p; }, false},
+    {"JpegHeaderOnly",
+     [](const std::string& p) {
+       writeBytes(p, readBytes(kPhoto).substr(0, 40));
+       return p;
+     },
+     false},
     {"OnePixel", [](const std::string& p) { return onePixelPng(p); }, true},
     {"PngHeaderClaimsHuge",
      [](const std::string& p) {
@@ -122,12 +149,18 @@ const HostileCase kCases[] = {
     {"JpegHeaderClaimsHuge",
      [](const std::string& p) {
        // Start of image, then a start of frame of 60000 x 60000, then nothing useful.
-       writeBytes(p, std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01",
-                                 21) + std::string(4096, '\0'));
+       writeBytes(
+           p, std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21) +
+                  std::string(4096, '\0'));
        return p;
      },
      false},
-    {"RealPngOverBudget", [](const std::string& p) { writeBytes(p, realPng(20000, 20000)); return p; }, false},
+    {"RealPngOverBudget",
+     [](const std::string& p) {
+       writeBytes(p, realPng(20000, 20000));
+       return p;
+     },
+     false},
 };
 
 constexpr auto kTimeLimit = std::chrono::seconds(1);
@@ -195,8 +228,7 @@ TEST_P(HostilePictureTest, PhoneStyleBackground) {
     frame();
   });
   ASSERT_NE(screen->getLayer(), nullptr);
-  EXPECT_EQ(shownFile(screen->getLayer()->getChildByName("background")),
-            GetParam().loads ? stored : "bg/bg_item5.jpg");
+  EXPECT_EQ(shownFile(screen->getLayer()->getChildByName("background")), GetParam().loads ? stored : "bg/bg_item5.jpg");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostilePictureTest, ::testing::ValuesIn(kCases),

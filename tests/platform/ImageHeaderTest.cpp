@@ -1,9 +1,9 @@
 // Picture sizes read from the header alone, for the formats the decoder is given.
-#include "platform/ImageHeader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/ImageHeader.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"JpegCutBeforeTheFrame", kJpeg.substr(0, 200), false, 0, 0},
                       HeaderCase{"JpegScanBeforeAFrame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), false, 0, 0},
                       HeaderCase{"BmpTopDown", kBmp, true, 9, 4}, HeaderCase{"WebpExtended", kWebp, true, 100, 50},
-                      HeaderCase{"ZeroWidthPng",
-                                 std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(0) + be32(5), false, 0, 0},
+                      HeaderCase{"ZeroWidthPng", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(0) + be32(5),
+                                 false, 0, 0},
                       HeaderCase{"Text", "hello, not a picture", false, 0, 0}, HeaderCase{"Empty", "", false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

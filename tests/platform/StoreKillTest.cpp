@@ -68,8 +68,8 @@ TEST_F(StoreKillTest, AKilledFlushLeavesOneWholeFlushedState) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> delayUs(0, 12000);
-  int reported = 0;      // the last flush the writer said was done
-  int midFlush = 0;      // kills that left a transaction to roll back
+  int reported = 0;  // the last flush the writer said was done
+  int midFlush = 0;  // kills that left a transaction to roll back
   for (int round = 0; round < kRounds; ++round) {
     UserDefault::destroyInstance();  // no connection crosses the fork
     int pipeFds[2];
