@@ -211,7 +211,13 @@ void ListItemScreen::btOkClick(eng::Ref*) {
     store->setStringForKey(StoreKeys::itemLock(n).c_str(), mListItem[std::size_t(e)]);
     ++n;
   }
-  store->flush();
+  if (!saveOrRevert("ListItemScreen")) {
+    // Nothing was stored: OK can be pressed again.
+    mIsSaved = false;
+    mIsEnable = true;
+    if (mSpOkTick) mSpOkTick->setVisible(true);
+    return;
+  }
   if (mLayer) {
     if (auto* tick = TickAnimation::createSprite()) {
       tick->setName("okTickPlaying");

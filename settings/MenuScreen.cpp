@@ -388,7 +388,7 @@ void MenuScreen::onStyleRow(float x) {
   if (x < kStyleLeftX && mTouchSide == 0 && phone) {
     if (!LockCodeStore::hasPin()) {
       store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
-      selectStyle(flushOrRevert() ? StoreKeys::kStylePattern : storedStyle());
+      selectStyle(saveOrRevert("MenuScreen") ? StoreKeys::kStylePattern : storedStyle());
     } else {
       // The passcode is proven first; a second tap during the slide must not open it twice.
       disableControl();
@@ -400,7 +400,7 @@ void MenuScreen::onStyleRow(float x) {
       open(SetPassScreen::create(1));
     } else {
       store->setIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePhone);
-      selectStyle(flushOrRevert() ? StoreKeys::kStylePhone : storedStyle());
+      selectStyle(saveOrRevert("MenuScreen") ? StoreKeys::kStylePhone : storedStyle());
     }
   }
   // A tap on the selected button, between the buttons, or ending on the other button than
@@ -417,22 +417,13 @@ void MenuScreen::onActiveRow() {
   auto* store = eng::UserDefault::getInstance();
   store->setBoolForKey(StoreKeys::kLockActive, !mIsActive);
   // The row and the host follow what was stored, not what was asked for.
-  const bool saved = flushOrRevert();
+  const bool saved = saveOrRevert("MenuScreen");
   if (saved) {
     mIsActive = !mIsActive;
     showActive(mIsActive, true);
   }
   enableControl();
   if (saved) GameUtil::setActive(mIsActive);
-}
-
-bool MenuScreen::flushOrRevert() {
-  auto* store = eng::UserDefault::getInstance();
-  if (store->flush()) return true;
-  eng::log("MenuScreen: the change could not be saved (%s); the menu shows what is stored",
-           store->lastError().c_str());
-  store->discardPending();
-  return false;
 }
 
 // ---- handlers

@@ -73,7 +73,6 @@ class MenuScreen : public SettingsScreen {
   bool showStored();
   void showStoredRows(bool visible);
   // Flushes; after a failure the unsaved writes are given up, so reads show the store again.
-  bool flushOrRevert();
   static constexpr const char* kRetryKey = "retryStore";
   // Shows the style as selected on the two buttons: 0 the pattern, any other the phone style.
   void selectStyle(int style);

@@ -166,16 +166,21 @@ void SetItemScreen::btOkClick(eng::Ref*) {
   mIsEnable = false;
   disableControl();
   playClick();
-  saveDataForItemLock();
+  if (!saveDataForItemLock()) {
+    // Nothing was stored: the screen stays as it was.
+    enableControl();
+    mIsEnable = true;
+    return;
+  }
   stopWaiting();
   leave();
 }
 
-void SetItemScreen::saveDataForItemLock() {
+bool SetItemScreen::saveDataForItemLock() {
   auto* store = eng::UserDefault::getInstance();
   store->setBoolForKey(StoreKeys::kData, true);
   for (int n = 0; n < kSlots; ++n) store->setStringForKey(StoreKeys::itemLock(n).c_str(), mListPath[std::size_t(n)]);
-  store->flush();
+  return saveOrRevert("SetItemScreen");
 }
 
 void SetItemScreen::goBack() {

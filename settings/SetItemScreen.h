@@ -42,7 +42,8 @@ class SetItemScreen : public SettingsScreen {
   // Shows the answer in the slot being picked, on the main thread.
   void createImgForLibrary();
   void btOkClick(eng::Ref* sender);
-  void saveDataForItemLock();
+  // False (nothing stored) when the store cannot be written.
+  bool saveDataForItemLock();
 
   // The slot under a point (slot n = 3 x row + column, row 0 at the top), or -1.
   int slotAt(const eng::Vec2& point) const;

@@ -186,7 +186,11 @@ void SetPassScreen::btOkClick(eng::Ref*) {
 void SetPassScreen::saveDataForPass() {
   if (mMode == 2) reset2ChangePass();
   LockCodeStore::savePattern(mGrid.sequence());
-  eng::UserDefault::getInstance()->flush();
+  if (!saveOrRevert("SetPassScreen")) {
+    // Nothing was stored: the screen stays and the confirmation can be drawn again.
+    resetLine();
+    return;
+  }
   leave();
 }
 

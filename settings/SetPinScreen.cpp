@@ -177,7 +177,11 @@ void SetPinScreen::savaData() {
     const std::vector<int>& input = mKeypad->input();
     LockCodeStore::savePin({input[0], input[1], input[2], input[3]});
   }
-  eng::UserDefault::getInstance()->flush();
+  if (!saveOrRevert("SetPinScreen")) {
+    // Nothing was stored: the screen stays, to be entered again.
+    goToSetPass();
+    return;
+  }
   eng::RefPtr<SetPinScreen> keep(this);
   leave();
 }

@@ -1,7 +1,9 @@
 #include "settings/SettingsScreen.h"
 
 #include "app/Application.h"
+#include "platform/Log.h"
 #include "platform/Menu.h"
+#include "platform/UserDefault.h"
 
 void SettingsScreen::enableControl() {
   BaseScreen::enableControl();
@@ -54,6 +56,15 @@ eng::Menu* SettingsScreen::addMenu(BaseLayer* layer, const std::vector<eng::Menu
   menu->setPosition(0, 0);
   layer->addChild(menu, 0);
   return menu;
+}
+
+bool SettingsScreen::saveOrRevert(const char* screen) {
+  auto* store = eng::UserDefault::getInstance();
+  if (store->flush()) return true;
+  eng::log("%s: the change could not be saved (%s); the screen shows what is stored", screen,
+           store->lastError().c_str());
+  store->discardPending();
+  return false;
 }
 
 void SettingsScreen::leave() {

@@ -46,6 +46,10 @@ class SettingsScreen : public BaseScreen {
   SettingsHeader::Parts buildHeader(BaseLayer* layer, const SettingsHeader::Options& options);
   // A menu at the origin holding the items given (null ones left out), added to the layer.
   static eng::Menu* addMenu(BaseLayer* layer, const std::vector<eng::MenuItemImage*>& items);
+  // Flushes the store; when that fails (a store another program holds, a full disk) the
+  // unsaved writes are given up, so nothing shows that was not stored, and a line naming the
+  // screen says why. True when saved.
+  static bool saveOrRevert(const char* screen);
   // Where back leads: by default this screen finishes (see leave).
   virtual void goBack() { leave(); }
   // Leaves this screen for good: no more input, also while it slides away, then back to the

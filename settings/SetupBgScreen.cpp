@@ -379,7 +379,14 @@ void SetupBgScreen::btOkClick(eng::Ref*) {
 
   auto* store = eng::UserDefault::getInstance();
   store->setStringForKey(StoreKeys::kBackground, mPathSelect);
-  store->flush();
+  if (!saveOrRevert("SetupBgScreen")) {
+    // Nothing was stored: OK can be pressed again.
+    mIsConfirmed = false;
+    enableControl();
+    mIsEnable = true;
+    if (mSpOkTick) mSpOkTick->setVisible(true);
+    return;
+  }
 
   if (auto* tick = TickAnimation::createSprite()) {
     tick->setName("okAnimation");

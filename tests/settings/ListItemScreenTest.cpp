@@ -17,6 +17,7 @@
 #include "store/Res.h"
 #include "store/StoreKeys.h"
 #include "tests/support/SetupScreenFixture.h"
+#include "tests/support/StoreHold.h"
 
 namespace {
 
@@ -222,6 +223,25 @@ TEST_F(ListItemScreenTest, OkActsOnceEvenWhenTappedAgainOrOnACellDuringTheClosin
   EXPECT_EQ(item(1), "old1");
   step(2.0f);
   EXPECT_EQ(current(), list.get());
+}
+
+TEST_F(ListItemScreenTest, ChoicesThatCannotBeSavedKeepTheScreenAndOkWorksAgainLater) {
+  seedItems(9);
+  auto screen = open(ListItemScreen::kThemeNoel);
+  tapCell(5);
+  testsupport::StoreHold other;
+  ASSERT_TRUE(other.hold("IMMEDIATE"));
+  tap(kOk.x, kOk.y);
+  step(1.0f + kSettle);
+  EXPECT_EQ(current(), screen.get()) << "left as if saved";
+  other.release();
+  reopenStore();
+  EXPECT_EQ(item(0), "old0");
+  tap(kOk.x, kOk.y);
+  step(1.0f + kSettle);
+  EXPECT_NE(current(), screen.get());
+  reopenStore();
+  EXPECT_EQ(item(0), "noel/noel_icon6.png");
 }
 
 TEST_F(ListItemScreenTest, BackAndTheBackKeyLeaveWithoutStoring) {

@@ -1,7 +1,6 @@
 // The main menu driven through the application as a user would: taps on its rows and its back
 // button, the back key, and what it stores, what the host hears and which screens it opens.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -24,6 +23,7 @@
 #include "settings/SettingsScreens.h"
 #include "store/LockCodeStore.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/StoreHold.h"
 
 namespace {
 
@@ -696,34 +696,11 @@ TEST(MenuRowTest, FarOffAndNonFiniteTouchesAreNoRow) {
 
 // ---- a store held by another program
 
-// Another connection holding the store: IMMEDIATE lets reads through and refuses writes,
-// EXCLUSIVE refuses both.
 class HeldStoreMenuTest : public MenuScreenTest {
  protected:
-  void SetUp() override {
-    MenuScreenTest::SetUp();
-    mTimeout = eng::UserDefault::getBusyTimeout();
-    eng::UserDefault::setBusyTimeout(30);
-  }
-  void TearDown() override {
-    release();
-    eng::UserDefault::setBusyTimeout(mTimeout);
-    MenuScreenTest::TearDown();
-  }
-  void hold(const char* how) {
-    store()->readBool("LockActive");  // the file exists
-    ASSERT_EQ(sqlite3_open((eng::FileUtils::getInstance()->getWritablePath() + "settings.db").c_str(), &mOther),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(mOther, (std::string("BEGIN ") + how).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  void release() {
-    if (!mOther) return;
-    sqlite3_exec(mOther, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(mOther);
-    mOther = nullptr;
-  }
-  int mTimeout = 0;
-  sqlite3* mOther = nullptr;
+  void hold(const char* how) { ASSERT_TRUE(mHold.hold(how)); }
+  void release() { mHold.release(); }
+  testsupport::StoreHold mHold;
 };
 
 TEST_F(HeldStoreMenuTest, AChangeThatCannotBeSavedShowsTheStoredStateAndTellsTheHostNothing) {

@@ -16,6 +16,7 @@
 #include "settings/SetItemScreen.h"
 #include "store/StoreKeys.h"
 #include "tests/support/SetupScreenFixture.h"
+#include "tests/support/StoreHold.h"
 #include "widgets/Toast.h"
 
 namespace {
@@ -237,6 +238,24 @@ TEST_F(SetItemScreenTest, OkStoresAllNinePathsAndDataWhileBackStoresNothing) {
   step(kSettle);
   reopenStore();
   for (int n = 0; n < 9; ++n) EXPECT_EQ(item(n), "") << n;
+}
+
+TEST_F(SetItemScreenTest, PhotosThatCannotBeSavedKeepTheScreenAndOkWorksAgainLater) {
+  auto screen = openPhotos();
+  pick(0, kPhoto);
+  testsupport::StoreHold other;
+  ASSERT_TRUE(other.hold("IMMEDIATE"));
+  tap(kOk.x, kOk.y);
+  step(kSettle);
+  EXPECT_EQ(current(), screen.get()) << "left as if saved";
+  other.release();
+  reopenStore();
+  EXPECT_FALSE(eng::UserDefault::getInstance()->getBoolForKey(StoreKeys::kData, false));
+  tap(kOk.x, kOk.y);
+  step(kSettle);
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_EQ(item(0), kPhoto);
 }
 
 TEST_F(SetItemScreenTest, TheBackKeyDoesNothingOverADialog) {

@@ -20,6 +20,7 @@
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "tests/support/SetupScreenFixture.h"
+#include "tests/support/StoreHold.h"
 
 namespace {
 
@@ -101,6 +102,22 @@ TEST_F(SetPassScreenTest, ANewPatternIsDrawnAcceptedWithOkAndConfirmed) {
   EXPECT_TRUE(LockCodeStore::checkPattern({1, 5, 9, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(style(), -1);  // not written
   expectNoPatternInTheClear("159000000");
+}
+
+TEST_F(SetPassScreenTest, APatternThatCannotBeSavedKeepsTheScreenAndStoresNothing) {
+  auto screen = open(0);
+  draw({1, 5, 9});
+  pressOk();
+  testsupport::StoreHold other;
+  ASSERT_TRUE(other.hold("IMMEDIATE"));
+  draw({1, 5, 9});
+  EXPECT_EQ(current(), screen.get()) << "left as if saved";
+  EXPECT_FALSE(LockCodeStore::hasPattern()) << "shows a code that was not stored";
+  other.release();
+  draw({1, 5, 9});  // the confirmation once more, now that the store can be written
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPattern({1, 5, 9, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(SetPassScreenTest, ANewDrawingBeforeOkReplacesTheCandidateAndAWrongConfirmationKeepsIt) {

@@ -17,6 +17,7 @@
 #include "settings/SetPassScreen.h"
 #include "store/LockCodeStore.h"
 #include "tests/support/SetupScreenFixture.h"
+#include "tests/support/StoreHold.h"
 
 namespace {
 
@@ -102,6 +103,22 @@ TEST_F(SetPinScreenTest, ANewPasscodeIsEnteredTwiceAndSavedByKeyIndex) {
   EXPECT_FALSE(LockCodeStore::checkPin({1, 2, 3, 0}));  // the digits shown are not the code
   EXPECT_FALSE(hasKey("KeyStyleLock"));
   expectNoPinInTheClear("0129");
+}
+
+TEST_F(SetPinScreenTest, APasscodeThatCannotBeSavedKeepsTheScreenAndStoresNothing) {
+  auto screen = open(0);
+  type("1230");
+  testsupport::StoreHold other;
+  ASSERT_TRUE(other.hold("IMMEDIATE"));
+  type("1230");
+  EXPECT_EQ(current(), screen.get()) << "left as if saved";
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter) << "asked for the passcode afresh";
+  EXPECT_FALSE(LockCodeStore::hasPin());
+  other.release();
+  type("12301230");
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_TRUE(LockCodeStore::checkPin({0, 1, 2, 9}));
 }
 
 TEST_F(SetPinScreenTest, AKeyActsOnReleaseOnlyWhenTheTouchStartsAndEndsOnIt) {

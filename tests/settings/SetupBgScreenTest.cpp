@@ -22,6 +22,7 @@
 #include "store/BgServiceSetting.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SetupScreenFixture.h"
+#include "tests/support/StoreHold.h"
 #include "widgets/Progress.h"
 #include "widgets/Toast.h"
 
@@ -257,6 +258,24 @@ TEST_F(SetupBgScreenTest, OkStoresWhatIsSelectedAndCloses) {
     step(1.3f);
     EXPECT_EQ(current(), mBelow.get());
   }
+}
+
+TEST_F(SetupBgScreenTest, AChoiceThatCannotBeSavedKeepsTheScreenAndOkWorksAgainLater) {
+  openScreen();
+  for (int i = 0; i < 3; ++i) tapPreview();
+  testsupport::StoreHold other;
+  ASSERT_TRUE(other.hold("IMMEDIATE"));
+  tap(360, 55);
+  step(1.3f);
+  EXPECT_EQ(current(), mScreen.get()) << "left as if saved";
+  other.release();
+  reopenStore();
+  EXPECT_EQ(stored(), "<none>") << "nothing was stored";
+  tap(360, 55);
+  step(1.3f);
+  EXPECT_EQ(current(), mBelow.get());
+  reopenStore();
+  EXPECT_EQ(stored(), "bg/bg_item1.jpg");
 }
 
 TEST_F(SetupBgScreenTest, OkActsOnceInItsClosingSecond) {
