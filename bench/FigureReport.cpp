@@ -329,12 +329,11 @@ Run lockToFirstFrame(const std::string& dir) {
 }
 
 // The same pictures decoded one after another, as the screen keeps them.
-double serialDecode(const std::vector<std::pair<std::string, int>>& pictures) {
+double serialDecode(const std::vector<std::pair<std::string, eng::Size>>& pictures) {
   auto* cache = eng::TextureCache::getInstance();
   cache->removeAllTextures();
   auto t = Clock::now();
-  for (const auto& [p, shortSide] : pictures)
-    benchmark::DoNotOptimize(shortSide > 0 ? cache->addImageForShortSide(p, shortSide) : cache->addImage(p));
+  for (const auto& [p, cover] : pictures) benchmark::DoNotOptimize(cache->addImageToCover(p, cover));
   double s = seconds(t);
   eng::TextureCache::getInstance()->removeAllTextures();
   return s;
@@ -343,24 +342,26 @@ double serialDecode(const std::vector<std::pair<std::string, int>>& pictures) {
 // What the lock screen decodes, each at the size it keeps: photos in discs only as large as the
 // disc, everything else whole.
 // The same, side by side on worker threads, as the lock screen preloads photos.
-double parallelDecode(const std::vector<std::pair<std::string, int>>& pictures) {
+double parallelDecode(const std::vector<std::pair<std::string, eng::Size>>& pictures) {
   auto* cache = eng::TextureCache::getInstance();
   cache->removeAllTextures();
   auto t = Clock::now();
   cache->preload(pictures);
+  cache->finishPreload();
   double s = seconds(t);
   cache->removeAllTextures();
   return s;
 }
 
-std::vector<std::pair<std::string, int>> lockPictures(const std::vector<std::string>& items,
-                                                      const std::string& background, bool photos) {
-  const int disc = Util::circleImageShortSide(NodeLock::discRadius());
-  std::vector<std::pair<std::string, int>> pictures;
-  for (const auto& item : items) pictures.push_back({item, photos ? disc : 0});
-  pictures.push_back({background, 0});
-  for (const char* p : {"bubble.png", "bongno.png", "arrow.png"}) pictures.push_back({p, 0});
-  if (photos) pictures.push_back({"package.png", 0});
+std::vector<std::pair<std::string, eng::Size>> lockPictures(const std::vector<std::string>& items,
+                                                            const std::string& background, bool photos) {
+  const float disc = float(Util::circleImageShortSide(NodeLock::discRadius()));
+  const float item = float(Util::itemLockShortSide());
+  std::vector<std::pair<std::string, eng::Size>> pictures;
+  for (const auto& p : items) pictures.push_back({p, photos ? eng::Size(disc, disc) : eng::Size(item, item)});
+  pictures.push_back({background, Util::backgroundCoverSize()});
+  for (const char* p : {"bubble.png", "bongno.png", "arrow.png"}) pictures.push_back({p, eng::Size()});
+  if (photos) pictures.push_back({"package.png", eng::Size()});
   return pictures;
 }
 

@@ -155,15 +155,24 @@ void HomeLockScreen::buildMessages(BaseLayer* layer) {
 }
 
 void HomeLockScreen::preloadPictures(const std::string& background) {
-  // The user's own pictures may be camera photos: decode them side by side before building.
-  std::vector<std::pair<std::string, int>> pictures{{background, 0}};
-  const int discSide = Util::circleImageShortSide(NodeLock::discRadius());
+  // Every picture of the screen is decoded side by side (the user's may be camera photos),
+  // each at the size it is kept, while the fonts load here.
+  const eng::Size none;
+  const std::string bg = background.empty() ? Res::getImg(kImgDefaultLockBackground) : background;
+  std::vector<std::pair<std::string, eng::Size>> pictures{{bg, Util::backgroundCoverSize()},
+                                                          {Res::getImg(kImgBubbleBurst), none},
+                                                          {Res::getImg(kImgBubble), none},
+                                                          {Res::getImg(ResIds::kImgSegment), none}};
   for (int i = 0; i < PatternGrid::kNodes; ++i) {
     const std::string value = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(i).c_str());
-    if (!value.empty())
-      pictures.emplace_back(value, findMyImage(value) == NodeLock::kKindPhoto ? discSide : Util::itemLockShortSide());
+    if (value.empty()) continue;
+    const bool photo = findMyImage(value) == NodeLock::kKindPhoto;
+    const float side = float(photo ? Util::circleImageShortSide(NodeLock::discRadius()) : Util::itemLockShortSide());
+    pictures.emplace_back(value, eng::Size(side, side));
   }
   eng::TextureCache::getInstance()->preload(pictures);
+  eng::Label::preloadFont(Fonts::kTitle);
+  eng::Label::preloadFont(Fonts::kBold);
 }
 
 NodeLock* HomeLockScreen::createNode(int i, int pack) {

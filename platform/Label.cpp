@@ -17,6 +17,8 @@ Label::~Label() {
   if (mRaster) cairo_surface_destroy(mRaster);
 }
 
+void Label::preloadFont(const std::string& fontFile) { FontCache::getInstance()->fontForFile(fontFile); }
+
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
   auto* l = new Label();

@@ -20,6 +20,8 @@ class Label : public Node {
                               const Size& dimensions = Size(0, 0),
                               TextHAlignment hAlignment = TextHAlignment::LEFT,
                               TextVAlignment vAlignment = TextVAlignment::TOP);
+  // Loads a font ahead of its first label (while pictures decode on other threads).
+  static void preloadFont(const std::string& fontFile);
   ~Label() override;
   const char* kind() const override { return "Label"; }
   void fillInfo(NodeInfo& info) const override { info.text = mText; info.file = mFontFile; }

@@ -57,6 +57,14 @@ Sprite* Sprite::createForShortSide(const std::string& file, int shortSide) {
   return s;
 }
 
+Sprite* Sprite::createToCover(const std::string& file, const Size& cover) {
+  Texture2D* texture = TextureCache::getInstance()->addImageToCover(file, cover);
+  if (!texture) return nullptr;
+  Sprite* s = createWithTexture(texture);
+  s->mFrame->setFile(file);
+  return s;
+}
+
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
   SpriteFrame* frame = SpriteFrame::create(file, rect);
   return frame ? createWithSpriteFrame(frame) : nullptr;
@@ -147,6 +155,16 @@ bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWor
   // Small pictures gain nothing; huge boxes would cost more memory than they save time.
   if (tw * th < 48 * 48 || tw > 4096 || th > 4096) return false;
   Texture2D* texture = getTexture();
+  // A picture kept at exactly the size it is drawn needs no copy: it is its own.
+  const bool whole = mRect.origin.x == 0 && mRect.origin.y == 0 && mRect.size == texture->getContentSize();
+  if (whole && !mFlippedX && !mFlippedY && tw == texture->getPixelsWide() && th == texture->getPixelsHigh()) {
+    if (mCache) {
+      cairo_surface_destroy(mCache);
+      mCache = nullptr;
+    }
+    paintAt(renderer, texture->getSurface(), std::round(left), std::round(top), tw, th, alpha);
+    return true;
+  }
   if (!mCache || tw != mCacheW || th != mCacheH || mCacheFrame != mFrame.get() || !mCacheRect.equals(mRect) ||
       mCacheFlipX != mFlippedX || mCacheFlipY != mFlippedY) {
     if (mCache) cairo_surface_destroy(mCache);
@@ -181,16 +199,19 @@ bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWor
     mCacheFlipY = mFlippedY;
     ++mCacheBuilds;
   }
+  paintAt(renderer, mCache, std::round(left), std::round(top), tw, th, alpha);
+  return true;
+}
+
+void Sprite::paintAt(Renderer& renderer, cairo_surface_t* surface, double x, double y, int w, int h, float alpha) {
   cairo_t* cr = renderer.context();
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  const double x = std::round(left), y = std::round(top);
-  cairo_set_source_surface(cr, mCache, x, y);
-  cairo_rectangle(cr, x, y, tw, th);
+  cairo_set_source_surface(cr, surface, x, y);
+  cairo_rectangle(cr, x, y, w, h);
   cairo_clip(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
-  return true;
 }
 
 void Sprite::appendClipShape(cairo_t* cr, const AffineTransform& nodeToWorld) const {

@@ -35,6 +35,9 @@ class Sprite : public Node {
   // A picture only ever drawn with its shorter side at most shortSide pixels (a photo in a
   // small disc): kept at that size, its content size still that of the whole picture.
   static Sprite* createForShortSide(const std::string& file, int shortSide);
+  // A picture only ever drawn so as to cover a box of cover pixels (a background stretched
+  // over the screen): kept no larger than that.
+  static Sprite* createToCover(const std::string& file, const Size& cover);
   static Sprite* createWithSpriteFrame(SpriteFrame* frame);
   static Sprite* createWithTexture(Texture2D* texture);
 
@@ -68,6 +71,7 @@ class Sprite : public Node {
   // Draws through a copy already scaled to the drawn size when the sprite is neither turned
   // nor tinted: a straight copy each frame instead of filtering the picture again.
   bool drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha);
+  static void paintAt(Renderer& renderer, cairo_surface_t* surface, double x, double y, int w, int h, float alpha);
   cairo_surface_t* mCache = nullptr;
   int mCacheW = 0, mCacheH = 0;
   const SpriteFrame* mCacheFrame = nullptr;

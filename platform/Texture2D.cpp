@@ -12,7 +12,9 @@
 #include <thread>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/FileUtils.h"
 #include "platform/ImageHeader.h"
@@ -39,11 +41,13 @@ Texture2D* Texture2D::createWithSurface(cairo_surface_t* surface, const Size& co
 
 namespace {
 
-// The scale (<= 1) at which a w x h picture is kept.
-double keepScale(int w, int h, int maxSide, int minShortSide) {
+// The scale (<= 1) at which a w x h picture is kept: no side above maxSide, and when a box to
+// cover is given, no larger than covering it.
+double keepScale(int w, int h, int maxSide, const Size& cover) {
   double k = 1;
   if (maxSide > 0 && std::max(w, h) > maxSide) k = double(maxSide) / std::max(w, h);
-  if (minShortSide > 0 && std::min(w, h) > minShortSide) k = std::min(k, double(minShortSide) / std::min(w, h));
+  if (cover.width > 0 && cover.height > 0 && w > 0 && h > 0)
+    k = std::min(k, std::max(double(cover.width) / w, double(cover.height) / h));
   return k;
 }
 
@@ -67,7 +71,7 @@ void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->er
 
 // A camera photo decoded straight at a reduced size (the decoder's own DCT scaling), so a
 // 12-megapixel picture never exists at full size in memory. Null when libjpeg cannot read it.
-cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, int minShortSide, int& fullW, int& fullH) {
+cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fullW, int& fullH) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
@@ -86,10 +90,11 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, int minShortSide, int& ful
   fullH = int(info.image_height);
   // The header was checked before; the decoder's own reading of it must agree.
   if (!withinBudget(fullW, fullH)) longjmp(error.jump, 1);
-  const double keep = keepScale(fullW, fullH, maxSide, minShortSide);
-  // The smallest of the decoder's scales M/8 that still keeps at least the wanted size.
+  const double keep = keepScale(fullW, fullH, maxSide, cover);
+  // The smallest of the decoder's fast scales (1/8, 2/8, 4/8, whole) that still keeps at least
+  // the wanted size; the others cost more than decoding at the next fast one and resampling.
   int m = 8;
-  while (m > 1 && double(m - 1) / 8 >= keep) --m;
+  while (m > 1 && double(m / 2) / 8 >= keep) m /= 2;
   info.scale_num = unsigned(m);
   info.scale_denom = 8;
   info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 byte order on a little-endian machine
@@ -109,14 +114,17 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, int minShortSide, int& ful
   return surface;
 }
 
-// A copy of surface scaled to w x h.
+// A copy of surface scaled to w x h. Reductions to half or more look the same with the fast
+// filter; stronger ones need the better one.
 cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
   const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
   cairo_surface_t* small = cairo_image_surface_create(cairo_image_surface_get_format(surface), w, h);
   cairo_t* cr = cairo_create(small);
   cairo_scale(cr, double(w) / sw, double(h) / sh);
   cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  const bool mild = 2 * w >= sw && 2 * h >= sh;
+  cairo_pattern_set_filter(cairo_get_source(cr), mild ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_destroy(cr);
@@ -125,8 +133,8 @@ cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
 
 }  // namespace
 
-Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, int minShortSide) {
-  Decoded decoded = decode(fullPath, maxSide, minShortSide);
+Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, const Size& cover) {
+  Decoded decoded = decode(fullPath, maxSide, cover);
   return decoded.surface ? createFromDecoded(decoded, fullPath) : nullptr;
 }
 
@@ -138,13 +146,13 @@ Texture2D* Texture2D::createFromDecoded(const Decoded& decoded, const std::strin
 }
 
 bool Texture2D::canDecode(const std::string& fullPath) {
-  Decoded decoded = decode(fullPath, 64, 0);
+  Decoded decoded = decode(fullPath, 64, Size());
   if (!decoded.surface) return false;
   cairo_surface_destroy(decoded.surface);
   return true;
 }
 
-Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, int minShortSide) {
+Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, const Size& cover) {
   Decoded result;
   // Only a regular file is opened: a pipe or a device in a picture's place would block the
   // decoder for ever or feed it without end.
@@ -156,13 +164,13 @@ Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, i
     result.error = fullPath + ": larger than " + std::to_string(kMaxFileBytes) + " bytes";
     return result;
   }
-  result = decodeStream(f, maxSide, minShortSide);
+  result = decodeStream(f, maxSide, cover);
   std::fclose(f);
   if (!result.surface && !result.error.empty()) result.error = fullPath + ": " + result.error;
   return result;
 }
 
-Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, int minShortSide) {
+Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cover) {
   Decoded result;
   // The size comes from the header, before a byte is decoded: a small file may claim a
   // picture of many gigabytes.
@@ -178,10 +186,10 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, int minShortSid
   }
   if (header.format == ImageHeader::Format::Jpeg) {
     int fullW = 0, fullH = 0;
-    cairo_surface_t* surface = decodeJpegKept(f, maxSide, minShortSide, fullW, fullH);
+    cairo_surface_t* surface = decodeJpegKept(f, maxSide, cover, fullW, fullH);
     std::rewind(f);
     if (surface) {
-      const double keep = keepScale(fullW, fullH, maxSide, minShortSide);
+      const double keep = keepScale(fullW, fullH, maxSide, cover);
       int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
       if (cairo_image_surface_get_width(surface) != tw || cairo_image_surface_get_height(surface) != th) {
         cairo_surface_t* exact = scaled(surface, tw, th);
@@ -240,8 +248,11 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, int minShortSid
   Size contentSize{float(w), float(h)};
   // Keep very large pictures downscaled: decoding cost is paid once, and every frame
   // afterwards draws the small copy.
-  double keep = keepScale(w, h, maxSide, minShortSide);
-  if (keep < 1) {
+  // A mild reduction of a small picture saves little and would blur it twice (here and when
+  // drawn), so only maxSide or a strong reduction makes a smaller copy.
+  double keep = keepScale(w, h, maxSide, cover);
+  const bool overMax = maxSide > 0 && std::max(w, h) > maxSide;
+  if (keep < 1 && (overMax || keep < 0.5)) {
     cairo_surface_t* small = scaled(surface, std::max(1, int(std::lround(w * keep))), std::max(1, int(std::lround(h * keep))));
     cairo_surface_destroy(surface);
     surface = small;
@@ -266,75 +277,139 @@ TextureCache* TextureCache::getInstance() {
   return &cache;
 }
 
-Texture2D* TextureCache::addImage(const std::string& path) { return load(path, 0); }
+Texture2D* TextureCache::addImage(const std::string& path) { return load(path, Size()); }
 
 Texture2D* TextureCache::addImageForShortSide(const std::string& path, int shortSide) {
-  return load(path, std::max(0, shortSide));
+  const float side = float(std::max(0, shortSide));
+  return load(path, Size(side, side));
 }
 
-Texture2D* TextureCache::load(const std::string& path, int shortSide) {
+Texture2D* TextureCache::addImageToCover(const std::string& path, const Size& cover) { return load(path, cover); }
+
+std::string TextureCache::keyFor(const std::string& full, const Size& cover) {
+  if (!(cover.width > 0 && cover.height > 0)) return full;
+  return full + "\n" + std::to_string(int(std::ceil(cover.width))) + "x" + std::to_string(int(std::ceil(cover.height)));
+}
+
+Texture2D* TextureCache::load(const std::string& path, const Size& cover) {
   if (path.empty()) return nullptr;
   std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-  std::string key = shortSide > 0 ? full + "\n" + std::to_string(shortSide) : full;
+  std::string key = keyFor(full, cover);
   auto& textures = impl()->textures;
   auto it = textures.find(key);
   if (it != textures.end()) return it->second.get();
-  Texture2D::Decoded decoded = Texture2D::decode(full, mMaxSide, shortSide);
-  if (!decoded.surface) {
-    if (!decoded.error.empty()) log("Texture2D: %s", decoded.error.c_str());
+  Texture2D* t = nullptr;
+  auto pending = mPending.find(key);
+  if (pending != mPending.end()) {
+    // Being decoded already: wait for this one picture only.
+    Texture2D::Decoded decoded = pending->second.decoded.get();
+    mPending.erase(pending);
+    if (mPending.empty()) joinWorkers();
+    if (decoded.surface) {
+      t = Texture2D::createFromDecoded(decoded, full);
+    } else if (!decoded.error.empty()) {
+      log("Texture2D: %s", decoded.error.c_str());
+    }
+  } else {
+    Texture2D::Decoded decoded = Texture2D::decode(full, mMaxSide, cover);
+    if (decoded.surface) {
+      t = Texture2D::createFromDecoded(decoded, full);
+    } else if (!decoded.error.empty()) {
+      log("Texture2D: %s", decoded.error.c_str());
+    }
+  }
+  if (!t) {
     log("can not open file %s", full.c_str());
     return nullptr;
   }
-  Texture2D* t = Texture2D::createFromDecoded(decoded, full);
   ++mDecodes;
   textures[key] = t;
   return t;
 }
 
-void TextureCache::preload(const std::vector<std::pair<std::string, int>>& pictures) {
+namespace {
+// One preload's decodes, shared by its workers.
+struct PreloadBatch {
   struct Job {
-    std::string key, full;
-    int shortSide;
-    Texture2D::Decoded decoded;
+    std::string full;
+    Size cover;
+    std::promise<Texture2D::Decoded> result;
   };
   std::vector<Job> jobs;
+  std::atomic<std::size_t> next{0};
+  int maxSide = 0;
+  void work() {
+    for (std::size_t i = next++; i < jobs.size(); i = next++)
+      jobs[i].result.set_value(Texture2D::decode(jobs[i].full, maxSide, jobs[i].cover));
+  }
+};
+}  // namespace
+
+void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pictures) {
+  auto batch = std::make_shared<PreloadBatch>();
+  batch->maxSide = mMaxSide;
   auto& textures = impl()->textures;
-  for (const auto& [path, shortSide] : pictures) {
+  for (const auto& [path, cover] : pictures) {
     if (path.empty()) continue;
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    std::string key = shortSide > 0 ? full + "\n" + std::to_string(shortSide) : full;
-    if (textures.count(key)) continue;
-    bool queued = false;
-    for (const auto& j : jobs) queued = queued || j.key == key;
-    if (!queued) jobs.push_back({key, full, shortSide, {}});
+    std::string key = keyFor(full, cover);
+    if (textures.count(key) || mPending.count(key)) continue;
+    batch->jobs.push_back({full, cover, {}});
+    mPending[key] = Pending{full, batch->jobs.back().result.get_future()};
   }
-  if (jobs.empty()) return;
-  const int maxSide = mMaxSide;
-  std::vector<std::thread> workers;
-  std::atomic<std::size_t> next{0};
-  const unsigned count = std::min<unsigned>(unsigned(jobs.size()), std::max(1u, std::thread::hardware_concurrency()));
-  for (unsigned w = 0; w < count; ++w) {
-    workers.emplace_back([&]() {
-      for (std::size_t i = next++; i < jobs.size(); i = next++)
-        jobs[i].decoded = Texture2D::decode(jobs[i].full, maxSide, jobs[i].shortSide);
-    });
-  }
-  for (auto& w : workers) w.join();
+  if (batch->jobs.empty()) return;
+  const unsigned count =
+      std::min<unsigned>(unsigned(batch->jobs.size()), std::max(1u, std::thread::hardware_concurrency()));
+  for (unsigned w = 0; w < count; ++w) mWorkers.emplace_back([batch]() { batch->work(); });
+}
+
+void TextureCache::finishPreload() {
   // Textures are made here, on the main thread; what could not be read is left to the
   // ordinary load, which logs it.
-  for (auto& j : jobs) {
-    if (!j.decoded.surface) continue;
+  auto& textures = impl()->textures;
+  for (auto& [key, pending] : mPending) {
+    Texture2D::Decoded decoded = pending.decoded.get();
+    if (!decoded.surface) continue;
     ++mDecodes;
-    textures[j.key] = Texture2D::createFromDecoded(j.decoded, j.full);
+    textures[key] = Texture2D::createFromDecoded(decoded, pending.full);
+  }
+  mPending.clear();
+  joinWorkers();
+}
+
+void TextureCache::joinWorkers() {
+  for (auto& w : mWorkers) w.join();
+  mWorkers.clear();
+}
+
+void TextureCache::dropPending(const std::function<bool(const std::string&)>& matches) {
+  for (auto it = mPending.begin(); it != mPending.end();) {
+    if (!matches(it->first)) {
+      ++it;
+      continue;
+    }
+    Texture2D::Decoded decoded = it->second.decoded.get();
+    if (decoded.surface) cairo_surface_destroy(decoded.surface);
+    it = mPending.erase(it);
   }
 }
 
-void TextureCache::removeAllTextures() { impl()->textures.clear(); }
+TextureCache::~TextureCache() {
+  dropPending([](const std::string&) { return true; });
+  joinWorkers();
+}
+
+void TextureCache::removeAllTextures() {
+  dropPending([](const std::string&) { return true; });
+  impl()->textures.clear();
+}
 void TextureCache::removeTextureForKey(const std::string& path) {
   const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  auto matches = [&full](const std::string& key) { return key == full || key.rfind(full + "\n", 0) == 0; };
+  dropPending(matches);
   auto& textures = impl()->textures;
   for (auto it = textures.begin(); it != textures.end();) {
-    it = (it->first == full || it->first.rfind(full + "\n", 0) == 0) ? textures.erase(it) : std::next(it);
+    it = matches(it->first) ? textures.erase(it) : std::next(it);
   }
 }
 std::size_t TextureCache::size() const { return const_cast<TextureCache*>(this)->impl()->textures.size(); }

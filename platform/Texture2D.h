@@ -3,7 +3,11 @@
 // Pictures much larger than any use are kept downscaled; their content size stays the size
 // of the original picture, so layout never sees the difference.
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,9 +21,9 @@ namespace eng {
 class Texture2D : public Ref {
  public:
   // Null when the file is missing or cannot be decoded.
-  // maxSide: longest side kept; minShortSide (when > 0): a picture only ever drawn small is
-  // kept no larger than needed for its shorter side to be that many pixels.
-  static Texture2D* createFromFile(const std::string& fullPath, int maxSide, int minShortSide = 0);
+  // maxSide: longest side kept; cover (when not empty): a picture only ever drawn that large
+  // (in pixels) is kept no larger than needed to cover a box of that size.
+  static Texture2D* createFromFile(const std::string& fullPath, int maxSide, const Size& cover = Size());
   static Texture2D* createWithSurface(cairo_surface_t* surface, const Size& contentSize);  // takes the surface
 
   // A picture decoded, not yet a texture; safe to make on any thread.
@@ -30,9 +34,9 @@ class Texture2D : public Ref {
     std::string error;  // why there is no surface
   };
   // Only regular files, and only pictures whose header gives a size within the pixel budget.
-  static Decoded decode(const std::string& fullPath, int maxSide, int minShortSide);
+  static Decoded decode(const std::string& fullPath, int maxSide, const Size& cover);
   // The same from an open seekable stream, positioned at its start.
-  static Decoded decodeStream(std::FILE* file, int maxSide, int minShortSide);
+  static Decoded decodeStream(std::FILE* file, int maxSide, const Size& cover);
   static Texture2D* createFromDecoded(const Decoded& decoded, const std::string& fullPath);
   // Whether the file holds a picture that decodes (checked at a small size, so it is cheap).
   static bool canDecode(const std::string& fullPath);
@@ -66,10 +70,16 @@ class TextureCache {
   // The same picture kept only as large as a use whose shorter side is at most shortSide
   // pixels needs (photos cut into small discs); cached apart from the full-size one.
   Texture2D* addImageForShortSide(const std::string& path, int shortSide);
-  // Decodes pictures not yet in the cache on worker threads, all at once, then keeps them:
-  // a screen that will show several large photos asks for them together before building.
-  // Each entry is a path and its shortSide (0 for the full-size picture).
-  void preload(const std::vector<std::pair<std::string, int>>& pictures);
+  // The same, kept only as large as needed to cover a box of cover pixels (a background
+  // stretched over the screen); an empty box is the full-size picture.
+  Texture2D* addImageToCover(const std::string& path, const Size& cover);
+  // Starts decoding pictures not yet in the cache on worker threads and returns at once; an
+  // add of one of them waits for its own decode only. A screen names the pictures it will
+  // show before it builds, and does other work (fonts) meanwhile.
+  // Each entry is a path and the box it must cover (empty for the full-size picture).
+  void preload(const std::vector<std::pair<std::string, Size>>& pictures);
+  // Waits for every picture still being decoded.
+  void finishPreload();
   void removeAllTextures();
   void removeTextureForKey(const std::string& path);
   // Longest stored side; larger pictures are downscaled when decoded.
@@ -81,7 +91,20 @@ class TextureCache {
  private:
   struct Impl;
   Impl* impl();
-  Texture2D* load(const std::string& path, int shortSide);
+  TextureCache() = default;
+  ~TextureCache();
+  Texture2D* load(const std::string& path, const Size& cover);
+  // Waits for and throws away pending decodes whose key matches.
+  void dropPending(const std::function<bool(const std::string&)>& matches);
+  static std::string keyFor(const std::string& full, const Size& cover);
+  // Decodes started by preload and not yet taken, by cache key.
+  struct Pending {
+    std::string full;
+    std::future<Texture2D::Decoded> decoded;
+  };
+  std::map<std::string, Pending> mPending;
+  std::vector<std::thread> mWorkers;
+  void joinWorkers();
   int mMaxSide = 2048;
   unsigned long mDecodes = 0;
 };

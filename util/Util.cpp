@@ -1,5 +1,6 @@
 #include "util/Util.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ClippingNode.h"
@@ -92,13 +93,32 @@ eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
   return clip;
 }
 
-int Util::circleImageShortSide(float r) { return int(std::ceil(r * 2 * kDiscPixelsPerPoint)); }
+namespace {
+// Output pixels per design point along the axis the view stretches more: a picture kept at
+// this many pixels a point is never drawn enlarged at a scale of 1. One without a view.
+float pixelsPerPoint() {
+  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  if (!view) return 1;
+  const float k = std::max(view->getScaleX(), view->getScaleY());
+  return k > 0 ? k : 1;
+}
+}  // namespace
 
-int Util::itemLockShortSide() { return int(std::ceil(kItemLockSize * kDiscPixelsPerPoint)); }
+int Util::circleImageShortSide(float r) { return int(std::ceil(r * 2 * pixelsPerPoint())); }
+
+int Util::itemLockShortSide() { return int(std::ceil(kItemLockSize * pixelsPerPoint())); }
+
+eng::Size Util::backgroundCoverSize() {
+  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  if (!view) return eng::Size(kDesignWidth, kDesignHeight);
+  // The view stretches each axis on its own; kept uniform, the picture must cover the larger.
+  const float k = pixelsPerPoint();
+  return eng::Size(kDesignWidth * k, kDesignHeight * k);
+}
 
 eng::ClippingNode* Util::createCircleImage(const std::string& path, float r) {
-  // The disc never shows the picture larger than its diameter (up to 3 pixels a point), so a
-  // camera photo is kept no larger than that.
+  // The disc never shows the picture larger than its diameter, so a camera photo is kept no
+  // larger than that.
   eng::Sprite* sprite = eng::Sprite::createForShortSide(path, circleImageShortSide(r));
   return sprite ? createCircleImage(sprite, r) : nullptr;
 }

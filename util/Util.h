@@ -3,6 +3,8 @@
 // uneven stretch on a single node, and cutting pictures into discs.
 #include <string>
 
+#include "platform/Types.h"
+
 namespace eng {
 class ClippingNode;
 class Node;
@@ -17,7 +19,6 @@ class Util {
   // The widest a line of text may show: the design area, 20 points clear of each edge.
   static constexpr float kTextRoom = 680;
   static constexpr unsigned kDiscSegments = 5000;
-  static constexpr float kDiscPixelsPerPoint = 3;
 
   // Uniform scale so that the node covers the 720 x 1200 design area (it overflows one axis).
   static void reScaleBackgroung(eng::Node* node);
@@ -36,10 +37,13 @@ class Util {
   static void fitWidth(eng::Node* node, float maxWidth);
   // A new clipping node showing the sprite cut to a disc of radius r (centred on its position).
   static eng::ClippingNode* createCircleImage(eng::Sprite* sprite, float r);
-  // The shorter side, in pixels, at which a picture cut to a disc of radius r is kept.
+  // The shorter side, in pixels, at which a picture cut to a disc of radius r is kept: the
+  // disc's diameter on this output at a scale of 1 (the grids draw it smaller).
   static int circleImageShortSide(float r);
   // The same for a picture fitted to the lock-item square (its shorter side covers it).
   static int itemLockShortSide();
+  // The box, in pixels, that a background fitted with reScaleBackgroung covers on this output.
+  static eng::Size backgroundCoverSize();
   // The same from a picture file; null when the picture cannot be loaded.
   static eng::ClippingNode* createCircleImage(const std::string& path, float r);
 

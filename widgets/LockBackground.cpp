@@ -8,8 +8,10 @@
 #include "util/Util.h"
 
 eng::Sprite* LockBackground::add(BaseLayer* layer, const std::string& chosenPath) {
-  eng::Sprite* background = chosenPath.empty() ? nullptr : eng::Sprite::create(chosenPath);
-  if (!background) background = eng::Sprite::create(Res::getImg(ResIds::kImgDefaultLockBackground));
+  // Kept only as large as it covers this screen.
+  const eng::Size cover = Util::backgroundCoverSize();
+  eng::Sprite* background = chosenPath.empty() ? nullptr : eng::Sprite::createToCover(chosenPath, cover);
+  if (!background) background = eng::Sprite::createToCover(Res::getImg(ResIds::kImgDefaultLockBackground), cover);
   if (!background) {
     eng::log("can not open file %s", Res::getImg(ResIds::kImgDefaultLockBackground).c_str());
     return nullptr;

@@ -1,0 +1,118 @@
+// Pictures kept at the size they are drawn: a JPEG covering a box is kept at exactly that box
+// (decoded at the decoder's scale just above it), layout still sees the whole picture, a
+// picture kept at its drawn size is drawn as it is, and pictures decoded ahead on workers are
+// the ones later asked for, also when they are thrown away unused.
+#include "platform/Texture2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/Renderer.h"
+#include "platform/Sprite.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using namespace eng;
+
+class TextureCacheTest : public testsupport::EngineFixture {
+ protected:
+  void TearDown() override {
+    TextureCache::getInstance()->removeAllTextures();
+    EngineFixture::TearDown();
+  }
+  // A w x h JPEG of a horizontal ramp, so that where a pixel came from shows in its colour.
+  std::string jpeg(const std::string& name, int w, int h) {
+    const std::string path = tempDir() + "/" + name;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    for (int y = 0; y < h; ++y) {
+      auto* row = static_cast<unsigned char*>(s->pixels) + y * s->pitch;
+      for (int x = 0; x < w; ++x) {
+        row[3 * x] = (unsigned char)(x * 255 / (w - 1));
+        row[3 * x + 1] = 64;
+        row[3 * x + 2] = (unsigned char)(y * 255 / (h - 1));
+      }
+    }
+    EXPECT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0);
+    SDL_FreeSurface(s);
+    return path;
+  }
+};
+
+TEST_F(TextureCacheTest, AJpegCoveringABoxIsKeptAtThatBoxAndLayoutSeesTheWholePicture) {
+  struct Case {
+    int w, h;
+    Size cover;
+    int keptW, keptH;
+  } cases[] = {
+      {4000, 3000, Size(720, 1200), 1600, 1200},   // a landscape photo behind a portrait screen
+      {1080, 1920, Size(720, 1200), 720, 1280},    // a background a little larger than the screen
+      {1080, 1920, Size(1440, 2400), 1080, 1920},  // the screen is larger: kept whole, never enlarged
+      {4000, 3000, Size(232, 232), 309, 232},      // a photo in a small disc
+      {1080, 1920, Size(), 1080, 1920},            // no box: the whole picture
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " to cover " + std::to_string(int(c.cover.width)) +
+                 "x" + std::to_string(int(c.cover.height)));
+    const std::string path = jpeg("p" + std::to_string(c.w) + ".jpg", c.w, c.h);
+    Texture2D* t = TextureCache::getInstance()->addImageToCover(path, c.cover);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), c.keptW);
+    EXPECT_EQ(t->getPixelsHigh(), c.keptH);
+    EXPECT_EQ(t->getContentSize(), Size(float(c.w), float(c.h)));
+    TextureCache::getInstance()->removeAllTextures();
+  }
+}
+
+TEST_F(TextureCacheTest, APictureKeptAtItsDrawnSizeIsDrawnPixelForPixel) {
+  const std::string path = jpeg("bg.jpg", 1080, 1920);
+  Sprite* bg = Sprite::createToCover(path, Size(720, 1200));
+  ASSERT_NE(bg, nullptr);
+  bg->setPosition(360, 600);
+  bg->setScale(720.f / 1080);
+  scene()->addChild(bg);
+  director()->renderFrame();
+  Renderer* r = director()->getRenderer();
+  cairo_surface_t* frame = r->surface();
+  cairo_surface_t* kept = bg->getTexture()->getSurface();
+  ASSERT_EQ(cairo_image_surface_get_width(kept), 720);
+  ASSERT_EQ(cairo_image_surface_get_height(kept), 1280);
+  cairo_surface_flush(frame);
+  // The picture overflows the screen by 40 pixels at the top and at the bottom.
+  for (int y : {0, 333, 1199}) {
+    const unsigned char* out = cairo_image_surface_get_data(frame) + y * cairo_image_surface_get_stride(frame);
+    const unsigned char* in = cairo_image_surface_get_data(kept) + (y + 40) * cairo_image_surface_get_stride(kept);
+    for (int x : {0, 100, 719}) {
+      uint32_t a, b;
+      std::memcpy(&a, out + 4 * x, 4);
+      std::memcpy(&b, in + 4 * x, 4);
+      EXPECT_EQ(a & 0xffffff, b & 0xffffff) << "at " << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(TextureCacheTest, PreloadedPicturesAreTheOnesAskedForAndUnusedOnesGoCleanly) {
+  auto* cache = TextureCache::getInstance();
+  const std::string a = jpeg("a.jpg", 800, 600), b = jpeg("b.jpg", 640, 480);
+  const unsigned long before = cache->decodeCount();
+  cache->preload({{a, Size(100, 100)}, {b, Size()}, {a, Size(100, 100)}, {tempDir() + "/missing.png", Size()}});
+  Texture2D* t = cache->addImageToCover(a, Size(100, 100));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getPixelsHigh(), 100);
+  EXPECT_EQ(cache->addImageToCover(a, Size(100, 100)), t);
+  EXPECT_EQ(cache->addImage(tempDir() + "/missing.png"), nullptr);
+  EXPECT_EQ(cache->decodeCount(), before + 1);
+  // b is still pending or decoded and never taken: throwing it away waits for its worker.
+  cache->removeAllTextures();
+  cache->preload({{b, Size()}});
+  cache->finishPreload();
+  EXPECT_EQ(cache->size(), 1u);
+  EXPECT_EQ(cache->decodeCount(), before + 2);
+}
+
+}  // namespace
