@@ -12,6 +12,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
+#include "platform/SharedLibrary.h"
 
 namespace eng {
 namespace {
@@ -22,6 +23,41 @@ constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
 constexpr int kChunkSize = 1024;  // small: a click must sound at once
 constexpr int kMixChannels = 16;
+
+// The calls made of SDL_mixer, opened with the engine: a start that plays nothing never
+// loads it and its decoders.
+struct Mixer {
+  decltype(&::Mix_OpenAudio) OpenAudio;
+  decltype(&::Mix_AllocateChannels) AllocateChannels;
+  decltype(&::Mix_Init) Init;
+  decltype(&::Mix_HaltChannel) HaltChannel;
+  decltype(&::Mix_FreeChunk) FreeChunk;
+  decltype(&::Mix_CloseAudio) CloseAudio;
+  decltype(&::Mix_Quit) Quit;
+  decltype(&::Mix_LoadWAV_RW) LoadWAV_RW;
+  decltype(&::Mix_VolumeChunk) VolumeChunk;
+  decltype(&::Mix_PlayChannelTimed) PlayChannelTimed;
+  decltype(&::Mix_Volume) Volume;
+  decltype(&::Mix_Pause) Pause;
+  decltype(&::Mix_Resume) Resume;
+};
+
+// Null when the library or one of its calls is missing: then there is no sound.
+const Mixer* mixer() {
+  static const Mixer* loaded = []() -> const Mixer* {
+    SharedLibrary* lib = SharedLibrary::open("libSDL2_mixer-2.0.so.0");
+    static Mixer m;
+    if (!lib || !lib->bind(m.OpenAudio, "Mix_OpenAudio") || !lib->bind(m.AllocateChannels, "Mix_AllocateChannels") ||
+        !lib->bind(m.Init, "Mix_Init") || !lib->bind(m.HaltChannel, "Mix_HaltChannel") ||
+        !lib->bind(m.FreeChunk, "Mix_FreeChunk") || !lib->bind(m.CloseAudio, "Mix_CloseAudio") ||
+        !lib->bind(m.Quit, "Mix_Quit") || !lib->bind(m.LoadWAV_RW, "Mix_LoadWAV_RW") ||
+        !lib->bind(m.VolumeChunk, "Mix_VolumeChunk") || !lib->bind(m.PlayChannelTimed, "Mix_PlayChannelTimed") ||
+        !lib->bind(m.Volume, "Mix_Volume") || !lib->bind(m.Pause, "Mix_Pause") || !lib->bind(m.Resume, "Mix_Resume"))
+      return nullptr;
+    return &m;
+  }();
+  return loaded;
+}
 
 }  // namespace
 
@@ -54,25 +90,29 @@ AudioEngine::AudioEngine() : mImpl(new Impl) {
     return;
   }
   mImpl->sdlAudio = true;
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
+  if (!mixer()) {
+    log("AudioEngine: no SDL_mixer; carrying on without sound");
+    return;
+  }
+  if (mixer()->OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
     log("AudioEngine: no sound device (%s); carrying on without sound", Mix_GetError());
     return;
   }
   mOpen = true;
-  Mix_AllocateChannels(kMixChannels);
+  mixer()->AllocateChannels(kMixChannels);
   mImpl->mixInit = true;
-  if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+  if ((mixer()->Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
     log("AudioEngine: no mp3 decoder (%s)", Mix_GetError());
   }
 }
 
 AudioEngine::~AudioEngine() {
-  if (mOpen) Mix_HaltChannel(-1);
+  if (mOpen) mixer()->HaltChannel(-1);
   for (auto& [path, chunk] : mImpl->chunks) {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mixer()->FreeChunk(chunk);
   }
-  if (mOpen) Mix_CloseAudio();
-  if (mImpl->mixInit) Mix_Quit();
+  if (mOpen) mixer()->CloseAudio();
+  if (mImpl->mixInit) mixer()->Quit();
   if (mImpl->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   delete mImpl;
 }
@@ -88,24 +128,24 @@ bool AudioEngine::playEffect(const std::string& path) {
     std::FILE* file = RegularFile::openStream(full, why);
     SDL_RWops* rw = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
     if (file && !rw) std::fclose(file);
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* chunk = rw ? mixer()->LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) log("AudioEngine: can not load sound %s (%s)", full.c_str(), rw ? Mix_GetError() : why.c_str());
     found = mImpl->chunks.emplace(full, chunk).first;
   }
   if (!found->second) return false;
-  Mix_VolumeChunk(found->second, MIX_MAX_VOLUME);
-  int channel = Mix_PlayChannel(-1, found->second, 0);
+  mixer()->VolumeChunk(found->second, MIX_MAX_VOLUME);
+  int channel = mixer()->PlayChannelTimed(-1, found->second, 0, -1);
   if (channel < 0) return false;  // every channel busy
-  Mix_Volume(channel, MIX_MAX_VOLUME);
+  mixer()->Volume(channel, MIX_MAX_VOLUME);
   return true;
 }
 
 void AudioEngine::pauseAll() {
-  if (mOpen) Mix_Pause(-1);
+  if (mOpen) mixer()->Pause(-1);
 }
 
 void AudioEngine::resumeAll() {
-  if (mOpen) Mix_Resume(-1);
+  if (mOpen) mixer()->Resume(-1);
 }
 
 }  // namespace eng

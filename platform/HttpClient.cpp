@@ -12,12 +12,52 @@
 #include "platform/Director.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/SharedLibrary.h"
 
 namespace eng {
 namespace {
 
 HttpClient* gClient = nullptr;
-std::once_flag gCurlGlobal;
+
+// The calls made of libcurl, opened with the first client: most starts never fetch anything.
+struct Curl {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_easy_init) easy_init;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_wakeup) multi_wakeup;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+};
+
+// Null when the library or one of its calls is missing; then every request fails.
+const Curl* curl() {
+  static const Curl* loaded = []() -> const Curl* {
+    SharedLibrary* lib = SharedLibrary::open("libcurl.so.4");
+    static Curl c;
+    if (!lib || !lib->bind(c.global_init, "curl_global_init") || !lib->bind(c.easy_init, "curl_easy_init") ||
+        !lib->bind(c.easy_setopt, "curl_easy_setopt") || !lib->bind(c.easy_getinfo, "curl_easy_getinfo") ||
+        !lib->bind(c.easy_strerror, "curl_easy_strerror") || !lib->bind(c.easy_cleanup, "curl_easy_cleanup") ||
+        !lib->bind(c.multi_init, "curl_multi_init") || !lib->bind(c.multi_add_handle, "curl_multi_add_handle") ||
+        !lib->bind(c.multi_remove_handle, "curl_multi_remove_handle") ||
+        !lib->bind(c.multi_perform, "curl_multi_perform") || !lib->bind(c.multi_info_read, "curl_multi_info_read") ||
+        !lib->bind(c.multi_poll, "curl_multi_poll") || !lib->bind(c.multi_wakeup, "curl_multi_wakeup") ||
+        !lib->bind(c.multi_cleanup, "curl_multi_cleanup")) {
+      log("HttpClient: libcurl is missing or too old; nothing can be fetched");
+      return nullptr;
+    }
+    c.global_init(CURL_GLOBAL_DEFAULT);
+    return &c;
+  }();
+  return loaded;
+}
 
 // What the worker needs of a request: the Ref itself never leaves the main thread.
 struct Job {
@@ -100,7 +140,7 @@ struct HttpClient::Worker {
   }
 
   void start(const Job& job, std::map<CURL*, std::unique_ptr<Transfer>>& active) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl()->easy_init();
     if (!easy) {
       Result failed;
       failed.error = "can not start a transfer";
@@ -111,32 +151,32 @@ struct HttpClient::Worker {
     transfer->id = job.id;
     transfer->easy = easy;
     transfer->maxBodySize = job.maxBodySize;
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Velmora");
+    curl()->easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl()->easy_setopt(easy, CURLOPT_USERAGENT, "Velmora");
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl()->easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!job.trustedCertificates.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, job.trustedCertificates.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, job.connectSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job.lowSpeedSeconds);
+    curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job.trustedCertificates.empty()) curl()->easy_setopt(easy, CURLOPT_CAINFO, job.trustedCertificates.c_str());
+    curl()->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, job.connectSeconds);
+    curl()->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl()->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job.lowSpeedSeconds);
     // A declared length over the cap fails before any of the body is read.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.maxBodySize));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-      curl_easy_cleanup(easy);
+    curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.maxBodySize));
+    curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl()->easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl()->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    if (curl()->multi_add_handle(multi, easy) != CURLM_OK) {
+      curl()->easy_cleanup(easy);
       Result failed;
       failed.error = "can not start a transfer";
       post(job.id, std::move(failed));
@@ -152,15 +192,15 @@ struct HttpClient::Worker {
     active.erase(found);
     Result result;
     result.succeed = code == CURLE_OK;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.code);
+    curl()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.code);
     if (transfer->overCap) {
       result.error = "the body is larger than " + std::to_string(transfer->maxBodySize) + " bytes";
     } else if (code != CURLE_OK) {
-      result.error = transfer->error[0] ? transfer->error : curl_easy_strerror(code);
+      result.error = transfer->error[0] ? transfer->error : curl()->easy_strerror(code);
     }
     if (result.succeed) result.data = std::move(transfer->body);
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    curl()->multi_remove_handle(multi, easy);
+    curl()->easy_cleanup(easy);
     post(transfer->id, std::move(result));
   }
 
@@ -175,18 +215,18 @@ struct HttpClient::Worker {
       }
       for (const Job& job : jobs) start(job, active);
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl()->multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* message = curl()->multi_info_read(multi, &left)) {
         if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result, active);
       }
       // Woken early by a new request or by the stop.
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      curl()->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // Cancelled: what is in flight is dropped without a word.
     for (auto& [easy, transfer] : active) {
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+      curl()->multi_remove_handle(multi, easy);
+      curl()->easy_cleanup(easy);
     }
   }
 };
@@ -205,12 +245,12 @@ void HttpClient::destroyInstance() {
 bool HttpClient::hasInstance() { return gClient != nullptr; }
 
 HttpClient::HttpClient() : mWorker(std::make_unique<Worker>()), mDelivery(std::make_shared<Delivery>()) {
-  std::call_once(gCurlGlobal, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
   mDelivery->client = this;
-  mWorker->multi = curl_multi_init();
   mWorker->scheduler = Director::getInstance()->getScheduler();
   mWorker->delivery = mDelivery;
-  mWorker->thread = std::thread([worker = mWorker.get()]() { worker->run(); });
+  // Without libcurl there is no worker, and every request is answered with a failure.
+  if (curl()) mWorker->multi = curl()->multi_init();
+  if (mWorker->multi) mWorker->thread = std::thread([worker = mWorker.get()]() { worker->run(); });
 }
 
 HttpClient::~HttpClient() {
@@ -219,9 +259,11 @@ HttpClient::~HttpClient() {
     std::lock_guard<std::mutex> lock(mWorker->mutex);
     mWorker->stopping = true;
   }
-  curl_multi_wakeup(mWorker->multi);
-  mWorker->thread.join();
-  curl_multi_cleanup(mWorker->multi);
+  if (mWorker->multi) {
+    curl()->multi_wakeup(mWorker->multi);
+    mWorker->thread.join();
+    curl()->multi_cleanup(mWorker->multi);
+  }
   // The requests go, and with them whatever their callbacks kept alive.
   std::map<std::uint64_t, RefPtr<HttpRequest>> pending;
   pending.swap(mDelivery->pending);
@@ -250,6 +292,12 @@ void HttpClient::send(HttpRequest* request) {
     mWorker->post(id, std::move(refused));
     return;
   }
+  if (!mWorker->multi) {
+    Result failed;
+    failed.error = "no HTTP library";
+    mWorker->post(id, std::move(failed));
+    return;
+  }
   Job job;
   job.id = id;
   job.url = request->getUrl();
@@ -261,7 +309,7 @@ void HttpClient::send(HttpRequest* request) {
     std::lock_guard<std::mutex> lock(mWorker->mutex);
     mWorker->queue.push_back(std::move(job));
   }
-  curl_multi_wakeup(mWorker->multi);
+  curl()->multi_wakeup(mWorker->multi);
 }
 
 std::size_t HttpClient::pendingCount() const { return mDelivery->pending.size(); }
