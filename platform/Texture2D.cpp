@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -69,18 +70,70 @@ struct JpegError {
 
 void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
+// The rows of a decode at the decoder's scale, blended into a tw x th picture as they come:
+// each pixel from the four nearest decoded ones (for reductions to half or more as good as a
+// bilinear filter), with only two decoded rows in memory instead of the whole picture.
+// rows holds two decoded rows, then tw column offsets and tw weights.
+void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned char* out, int stride, int tw, int th) {
+  const int sw = int(info.output_width), sh = int(info.output_height);
+  const std::size_t rowBytes = std::size_t(sw) * 4;
+  int* x0 = reinterpret_cast<int*>(rows + 2 * rowBytes);
+  int* fx = x0 + tw;
+  // Pixel centres onto pixel centres; weights in 1/256.
+  auto split = [](double at, int last, int& whole, int& part) {
+    if (at <= 0) {
+      whole = 0, part = 0;
+    } else {
+      whole = std::min(int(at), last);
+      part = whole == last ? 0 : int((at - whole) * 256);
+    }
+  };
+  for (int x = 0; x < tw; ++x) split((x + 0.5) * sw / tw - 0.5, sw - 1, x0[x], fx[x]);
+  int have = -1;  // the last decoded row read; row r sits in slot r % 2
+  auto slot = [&](int r) { return rows + std::size_t(r & 1) * rowBytes; };
+  auto readTo = [&](int r) {
+    while (have < r) {
+      JSAMPROW row = slot(have + 1);
+      jpeg_read_scanlines(&info, &row, 1);
+      ++have;
+    }
+  };
+  for (int y = 0; y < th; ++y) {
+    int y0 = 0, fy = 0;
+    split((y + 0.5) * sh / th - 0.5, sh - 1, y0, fy);
+    const int y1 = std::min(y0 + 1, sh - 1);
+    readTo(y1);
+    const unsigned char *top = slot(y0), *bottom = slot(y1);
+    unsigned char* dst = out + std::size_t(y) * stride;
+    for (int x = 0; x < tw; ++x) {
+      const int a = x0[x] * 4, b = std::min(x0[x] + 1, sw - 1) * 4, wx = fx[x];
+      for (int c = 0; c < 3; ++c) {
+        const int t = top[a + c] * (256 - wx) + top[b + c] * wx;
+        const int u = bottom[a + c] * (256 - wx) + bottom[b + c] * wx;
+        dst[4 * x + c] = (unsigned char)((t * (256 - fy) + u * fy + (1 << 15)) >> 16);
+      }
+      dst[4 * x + 3] = 255;
+    }
+  }
+  readTo(sh - 1);  // the decoder wants every row taken
+}
+
 // A camera photo decoded straight at a reduced size (the decoder's own DCT scaling), so a
 // 12-megapixel picture never exists at full size in memory. Null when libjpeg cannot read it.
+// When the decoder's scale is up to twice the kept size, its rows are blended straight into
+// the kept size; otherwise the picture comes back at the decoder's scale.
 cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fullW, int& fullH) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = jpegFail;
-  // volatile: it is set after setjmp, and a longjmp back must still see it to free it.
+  // volatile: set after setjmp, and a longjmp back must still see them to free them.
   cairo_surface_t* volatile surface = nullptr;
+  unsigned char* volatile rows = nullptr;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     if (surface) cairo_surface_destroy(surface);
+    std::free(rows);
     return nullptr;
   }
   jpeg_create_decompress(&info);
@@ -99,14 +152,25 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fu
   info.scale_denom = 8;
   info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 byte order on a little-endian machine
   jpeg_start_decompress(&info);
-  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
+  const int sw = int(info.output_width), sh = int(info.output_height);
+  const int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
+  const bool blend = (tw != sw || th != sh) && 2 * tw >= sw && 2 * th >= sh;
+  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, blend ? tw : sw, blend ? th : sh);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = data + size_t(info.output_scanline) * stride;
-    jpeg_read_scanlines(&info, &row, 1);
+  if (blend) {
+    rows = static_cast<unsigned char*>(std::malloc(std::size_t(sw) * 8 + std::size_t(tw) * 2 * sizeof(int)));
+    if (!rows) longjmp(error.jump, 1);
+    readBlended(info, rows, data, stride, tw, th);
+    std::free(rows);
+    rows = nullptr;
+  } else {
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = data + size_t(info.output_scanline) * stride;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,18 @@ TEST_F(TextureCacheTest, AJpegCoveringABoxIsKeptAtThatBoxAndLayoutSeesTheWholePi
     EXPECT_EQ(t->getPixelsWide(), c.keptW);
     EXPECT_EQ(t->getPixelsHigh(), c.keptH);
     EXPECT_EQ(t->getContentSize(), Size(float(c.w), float(c.h)));
+    // Each kept pixel shows the ramp where it came from in the whole picture.
+    cairo_surface_t* s = t->getSurface();
+    cairo_surface_flush(s);
+    for (int y : {0, c.keptH / 2, c.keptH - 1}) {
+      for (int x : {0, c.keptW / 3, c.keptW - 1}) {
+        const unsigned char* p = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + 4 * x;
+        const double sx = std::clamp((x + 0.5) * c.w / c.keptW - 0.5, 0.0, c.w - 1.0);
+        const double sy = std::clamp((y + 0.5) * c.h / c.keptH - 0.5, 0.0, c.h - 1.0);
+        EXPECT_NEAR(p[2], sx * 255 / (c.w - 1), 6) << "red at " << x << ", " << y;
+        EXPECT_NEAR(p[0], sy * 255 / (c.h - 1), 6) << "blue at " << x << ", " << y;
+      }
+    }
     TextureCache::getInstance()->removeAllTextures();
   }
 }
