@@ -17,7 +17,21 @@ Label::~Label() {
   if (mRaster) cairo_surface_destroy(mRaster);
 }
 
-void Label::preloadFont(const std::string& fontFile) { FontCache::getInstance()->fontForFile(fontFile); }
+void Label::preloadFont(const std::string& fontFile) {
+  // Measuring a character opens the font file and sets up its face, the costly part of a
+  // first label.
+  const FontCache::Font& font = FontCache::getInstance()->fontForFile(fontFile);
+  PangoLayout* layout = pango_layout_new(font.context);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, font.family.c_str());
+  pango_font_description_set_absolute_size(desc, 48 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, "0", -1);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+}
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {

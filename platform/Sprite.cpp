@@ -32,9 +32,7 @@ SpriteFrame::~SpriteFrame() {
 
 Sprite::Sprite() { mAnchorPoint = Vec2(0.5f, 0.5f); }
 
-Sprite::~Sprite() {
-  if (mCache) cairo_surface_destroy(mCache);
-}
+Sprite::~Sprite() = default;
 
 Sprite* Sprite::create() {
   auto* s = new Sprite();
@@ -158,48 +156,16 @@ bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWor
   // A picture kept at exactly the size it is drawn needs no copy: it is its own.
   const bool whole = mRect.origin.x == 0 && mRect.origin.y == 0 && mRect.size == texture->getContentSize();
   if (whole && !mFlippedX && !mFlippedY && tw == texture->getPixelsWide() && th == texture->getPixelsHigh()) {
-    if (mCache) {
-      cairo_surface_destroy(mCache);
-      mCache = nullptr;
-    }
+    mCopy.reset();
     paintAt(renderer, texture->getSurface(), std::round(left), std::round(top), tw, th, alpha);
     return true;
   }
-  if (!mCache || tw != mCacheW || th != mCacheH || mCacheFrame != mFrame.get() || !mCacheRect.equals(mRect) ||
-      mCacheFlipX != mFlippedX || mCacheFlipY != mFlippedY) {
-    if (mCache) cairo_surface_destroy(mCache);
-    mCache = cairo_image_surface_create(texture->hasAlpha() ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, tw, th);
-    cairo_t* cr = cairo_create(mCache);
-    if (mFlippedX) {
-      cairo_translate(cr, tw, 0);
-      cairo_scale(cr, -1, 1);
-    }
-    if (mFlippedY) {
-      cairo_translate(cr, 0, th);
-      cairo_scale(cr, 1, -1);
-    }
-    cairo_scale(cr, double(tw) / mRect.size.width, double(th) / mRect.size.height);
-    const float k = texture->getStoredScale();
-    cairo_translate(cr, -mRect.origin.x, -mRect.origin.y);
-    if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
-    cairo_set_source_surface(cr, texture->getSurface(), 0, 0);
-    // Scaled once: strong reductions can afford the better filter; mild ones look the same
-    // with the fast one, which keeps the first frame quick.
-    const double reduction = std::min(tw / (mRect.size.width * k), th / (mRect.size.height * k));
-    cairo_pattern_set_filter(cairo_get_source(cr), reduction < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    mCacheW = tw;
-    mCacheH = th;
-    mCacheFrame = mFrame.get();
-    mCacheRect = mRect;
-    mCacheFlipX = mFlippedX;
-    mCacheFlipY = mFlippedY;
-    ++mCacheBuilds;
+  if (!Texture2D::matches(mCopy.get(), texture, mRect, tw, th, mFlippedX, mFlippedY)) {
+    bool built = false;
+    mCopy = texture->drawnCopy(mRect, tw, th, mFlippedX, mFlippedY, built);
+    if (built) ++mCacheBuilds;
   }
-  paintAt(renderer, mCache, std::round(left), std::round(top), tw, th, alpha);
+  paintAt(renderer, mCopy->surface(), std::round(left), std::round(top), tw, th, alpha);
   return true;
 }
 

@@ -62,7 +62,8 @@ class Sprite : public Node {
 
   void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) override;
   void appendClipShape(cairo_t* cr, const AffineTransform& nodeToWorld) const override;
-  // How many times the picture was scaled into the drawing cache (tests of the cache).
+  // How many times this sprite scaled its picture into a drawn copy (not counting copies it
+  // found already made by another sprite).
   unsigned long cacheBuilds() const { return mCacheBuilds; }
 
  protected:
@@ -72,11 +73,7 @@ class Sprite : public Node {
   // nor tinted: a straight copy each frame instead of filtering the picture again.
   bool drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha);
   static void paintAt(Renderer& renderer, cairo_surface_t* surface, double x, double y, int w, int h, float alpha);
-  cairo_surface_t* mCache = nullptr;
-  int mCacheW = 0, mCacheH = 0;
-  const SpriteFrame* mCacheFrame = nullptr;
-  Rect mCacheRect;
-  bool mCacheFlipX = false, mCacheFlipY = false;
+  RefPtr<Texture2D::DrawnCopy> mCopy;
   unsigned long mCacheBuilds = 0;
   RefPtr<SpriteFrame> mFrame;
   Rect mRect;

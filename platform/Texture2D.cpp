@@ -28,6 +28,54 @@ Texture2D::~Texture2D() {
   if (mSurface) cairo_surface_destroy(mSurface);
 }
 
+Texture2D::DrawnCopy::~DrawnCopy() {
+  if (mSurface) cairo_surface_destroy(mSurface);
+  auto& copies = mTexture->mCopies;
+  copies.erase(std::remove(copies.begin(), copies.end(), this), copies.end());
+  mTexture->release();
+}
+
+Texture2D::DrawnCopy* Texture2D::drawnCopy(const Rect& rect, int w, int h, bool flipX, bool flipY, bool& built) {
+  built = false;
+  for (DrawnCopy* c : mCopies)
+    if (matches(c, this, rect, w, h, flipX, flipY)) return c;
+  auto* copy = new DrawnCopy();
+  copy->autorelease();
+  retain();
+  copy->mTexture = this;
+  copy->mRect = rect;
+  copy->mW = w;
+  copy->mH = h;
+  copy->mFlipX = flipX;
+  copy->mFlipY = flipY;
+  copy->mSurface = cairo_image_surface_create(mHasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(copy->mSurface);
+  if (flipX) {
+    cairo_translate(cr, w, 0);
+    cairo_scale(cr, -1, 1);
+  }
+  if (flipY) {
+    cairo_translate(cr, 0, h);
+    cairo_scale(cr, 1, -1);
+  }
+  cairo_scale(cr, double(w) / rect.size.width, double(h) / rect.size.height);
+  const float k = mStoredScale;
+  cairo_translate(cr, -rect.origin.x, -rect.origin.y);
+  if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
+  cairo_set_source_surface(cr, mSurface, 0, 0);
+  // Scaled once: strong reductions can afford the better filter; mild ones look the same
+  // with the fast one, which keeps the first frame quick.
+  const double reduction = std::min(w / (rect.size.width * k), h / (rect.size.height * k));
+  cairo_pattern_set_filter(cairo_get_source(cr), reduction < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  mCopies.push_back(copy);
+  built = true;
+  return copy;
+}
+
 Texture2D* Texture2D::createWithSurface(cairo_surface_t* surface, const Size& contentSize) {
   auto* t = new Texture2D();
   t->mSurface = surface;

@@ -51,9 +51,36 @@ class Texture2D : public Ref {
   const std::string& getPath() const { return mPath; }
   bool hasAlpha() const { return mHasAlpha; }
 
+  // The picture, or a rectangle of it (in content units), painted once at w x h pixels and
+  // shared by every sprite that draws it so (nine bubbles keep one copy, not nine). It goes
+  // with the last holder.
+  class DrawnCopy : public Ref {
+   public:
+    cairo_surface_t* surface() const { return mSurface; }
+
+   private:
+    friend class Texture2D;
+    DrawnCopy() = default;
+    ~DrawnCopy() override;
+    Texture2D* mTexture = nullptr;  // retained
+    Rect mRect;
+    int mW = 0, mH = 0;
+    bool mFlipX = false, mFlipY = false;
+    cairo_surface_t* mSurface = nullptr;
+  };
+  // The shared copy for these parameters, painted now when nobody holds one (built is then
+  // true). The caller retains it.
+  DrawnCopy* drawnCopy(const Rect& rect, int w, int h, bool flipX, bool flipY, bool& built);
+  static bool matches(const DrawnCopy* copy, const Texture2D* texture, const Rect& rect, int w, int h, bool flipX,
+                      bool flipY) {
+    return copy && copy->mTexture == texture && copy->mRect.equals(rect) && copy->mW == w && copy->mH == h &&
+           copy->mFlipX == flipX && copy->mFlipY == flipY;
+  }
+
  private:
   Texture2D() = default;
   ~Texture2D() override;
+  std::vector<DrawnCopy*> mCopies;  // not owned: a copy leaves the list when it goes
   cairo_surface_t* mSurface = nullptr;
   Size mContentSize;
   int mPixelsWide = 0, mPixelsHigh = 0;

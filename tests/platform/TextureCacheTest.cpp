@@ -128,4 +128,34 @@ TEST_F(TextureCacheTest, PreloadedPicturesAreTheOnesAskedForAndUnusedOnesGoClean
   EXPECT_EQ(cache->decodeCount(), before + 2);
 }
 
+TEST_F(TextureCacheTest, SpritesDrawingOnePictureAtOneSizeShareOneCopy) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, 0.2, 0.6, 0.9, 0.8);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  Texture2D* picture = Texture2D::createWithSurface(s, Size(200, 200));
+  Sprite* sprites[3];
+  for (int i = 0; i < 3; ++i) {
+    sprites[i] = Sprite::createWithTexture(picture);
+    sprites[i]->setPosition(120 + 200 * i, 600);
+    sprites[i]->setScale(i == 2 ? 0.25f : 0.5f);
+    scene()->addChild(sprites[i]);
+  }
+  frame();
+  director()->renderFrame();
+  EXPECT_EQ(sprites[0]->cacheBuilds() + sprites[1]->cacheBuilds(), 1u);
+  EXPECT_EQ(sprites[2]->cacheBuilds(), 1u);
+  // Grown to the others' size, the third finds their copy; its own small one goes.
+  sprites[2]->setScale(0.5f);
+  frame();
+  director()->renderFrame();
+  EXPECT_EQ(sprites[2]->cacheBuilds(), 1u);
+  // A copy outlives neither its sprites nor the frame after they go.
+  const long live = Ref::liveCount();
+  for (Sprite* sprite : sprites) sprite->removeFromParent();
+  frame();
+  EXPECT_LT(Ref::liveCount(), live - 3);
+}
+
 }  // namespace
