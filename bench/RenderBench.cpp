@@ -79,6 +79,19 @@ void BM_LockLikeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LockLikeFrame)->Args({720, 1200})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
+// The touch effect alone at full strength (500 particles), drawn over a clear frame.
+void BM_TouchEffectFrame(benchmark::State& state) {
+  setUpEngine(720, 1200);
+  auto* effect = eng::ParticleFlower::createWithTotalParticles(500);
+  effect->setPosition(360, 600);
+  eng::Director::getInstance()->getRunningScene()->addChild(effect);
+  for (int i = 0; i < 300; ++i) eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
+  for (auto _ : state) eng::Director::getInstance()->renderFrame();
+  state.counters["particles"] = effect->getParticleCount();
+  eng::Director::reset();
+}
+BENCHMARK(BM_TouchEffectFrame)->Unit(benchmark::kMillisecond);
+
 // A frame of the loop: updates and actions, then drawing.
 void BM_LockLikeLoopStep(benchmark::State& state) {
   setUpEngine(720, 1200);

@@ -4,7 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Renderer.h"
 
@@ -21,14 +28,21 @@ constexpr Color4F kEndColor{0, 0, 0, 1};
 
 // A soft round dot of a given pixel diameter, made once per diameter: each particle is then
 // a plain (untransformed) mask of its colour, the cheapest thing to draw.
+struct Dot {
+  cairo_surface_t* surface = nullptr;
+  const uint8_t* alpha = nullptr;  // its pixels, one byte each
+  int stride = 0;
+  std::vector<std::pair<int, int>> spans;  // per row, the columns [first, last) that are not clear
+};
+
 struct DotCache {
-  std::map<int, cairo_surface_t*> dots;
+  std::map<int, Dot> dots;
   ~DotCache() {
-    for (auto& [d, s] : dots) cairo_surface_destroy(s);
+    for (auto& [d, dot] : dots) cairo_surface_destroy(dot.surface);
   }
 };
 
-cairo_surface_t* dotSurface(int diameter) {
+const Dot& dot(int diameter) {
   static DotCache cache;
   auto& dots = cache.dots;
   auto it = dots.find(diameter);
@@ -44,8 +58,69 @@ cairo_surface_t* dotSurface(int diameter) {
   cairo_paint(cr);
   cairo_pattern_destroy(g);
   cairo_destroy(cr);
-  dots[diameter] = s;
-  return s;
+  cairo_surface_flush(s);
+  Dot made;
+  made.surface = s;
+  made.alpha = cairo_image_surface_get_data(s);
+  made.stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < diameter; ++y) {
+    const uint8_t* row = made.alpha + std::size_t(y) * made.stride;
+    int first = 0, last = diameter;
+    while (first < last && !row[first]) ++first;
+    while (last > first && !row[last - 1]) --last;
+    made.spans.emplace_back(first, last);
+  }
+  return dots[diameter] = made;
+}
+
+// A colour channel as cairo hands a solid colour to its compositor: rounded to 16 bits, then
+// its high byte.
+uint8_t channel8(double v) { return uint8_t(uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8); }
+
+// Adds colour * mask / 255 to n ARGB32 pixels, saturating, in the compositor's own rounding
+// (t = c * m + 128; (t + (t >> 8)) >> 8): the pixels cairo's ADD of a solid colour through an
+// alpha mask gives. colour holds the premultiplied B, G, R, A bytes.
+void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i c = _mm_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
+  const __m128i half = _mm_set1_epi16(0x80), zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    uint32_t m4;
+    std::memcpy(&m4, mask + i, 4);
+    if (!m4) continue;
+    __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m4)), zero);  // m0 m1 m2 m3
+    m = _mm_unpacklo_epi16(m, m);                                       // m0 m0 m1 m1 m2 m2 m3 m3
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(c, _mm_unpacklo_epi32(m, m)), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(c, _mm_unpackhi_epi32(m, m)), half);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    __m128i* at = reinterpret_cast<__m128i*>(out + 4 * i);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_packus_epi16(lo, hi)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned m = mask[i];
+    if (!m) continue;
+    for (int k = 0; k < 4; ++k) {
+      unsigned t = colour[k] * m + 0x80;
+      t = (t + (t >> 8)) >> 8;
+      out[4 * i + k] = uint8_t(std::min(255u, out[4 * i + k] + t));
+    }
+  }
+}
+
+// A dot at (x, y) on a width x height ARGB32 picture, clipped to it.
+void addDot(uint8_t* pixels, int stride, int width, int height, int x, int y, const Dot& dot, int d,
+            const uint8_t colour[4]) {
+  const int y0 = std::max(0, -y), y1 = std::min(d, height - y);
+  for (int row = y0; row < y1; ++row) {
+    // The round dot's clear corners are left out.
+    const int x0 = std::max(dot.spans[row].first, -x), x1 = std::min(dot.spans[row].second, width - x);
+    if (x0 < x1)
+      addRow(pixels + std::size_t(y + row) * stride + std::size_t(x + x0) * 4,
+             dot.alpha + std::size_t(row) * dot.stride + x0, x1 - x0, colour);
+  }
 }
 }  // namespace
 
@@ -128,15 +203,46 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   // Device pixels: the design area is stretched per axis, the dots stay round.
   const float sx = renderer.scaleX(), sy = renderer.scaleY(), k = (sx + sy) / 2;
   const float height = float(renderer.height());
+  // Hundreds of small dots: added straight onto the target's pixels when nothing clips it,
+  // which spares cairo's set-up of every single mask; the pixels are the same.
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  uint8_t* direct = nullptr;
+  int width = 0, rows = 0, stride = 0;
+  if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+      cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
+    width = cairo_image_surface_get_width(target);
+    rows = cairo_image_surface_get_height(target);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const bool whole = x1 <= -offsetX && y1 <= -offsetY && x2 >= width - offsetX && y2 >= rows - offsetY;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool rectangular = clip->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(clip);
+    if (whole && rectangular) {
+      cairo_surface_flush(target);
+      direct = cairo_image_surface_get_data(target);
+      stride = cairo_image_surface_get_stride(target);
+    }
+  }
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
     float a = std::clamp(p.color.a, 0.f, 1.f) * alpha;
     if (a <= 0.004f) continue;
     const int d = std::clamp(int(std::lround(p.size * k)), 1, 512);
     const double x = std::round(p.pos.x * sx - d / 2.0), y = std::round(height - p.pos.y * sy - d / 2.0);
-    cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
-    cairo_mask_surface(cr, dotSurface(d), x, y);
+    if (direct) {
+      const double r = std::clamp(double(p.color.r), 0.0, 1.0), g = std::clamp(double(p.color.g), 0.0, 1.0),
+                   b = std::clamp(double(p.color.b), 0.0, 1.0);
+      const uint8_t colour[4] = {channel8(b * a), channel8(g * a), channel8(r * a), channel8(a)};
+      addDot(direct, stride, width, rows, int(x + offsetX), int(y + offsetY), dot(d), d, colour);
+    } else {
+      cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
+      cairo_mask_surface(cr, dot(d).surface, x, y);
+    }
   }
+  if (direct) cairo_surface_mark_dirty(target);
   cairo_restore(cr);
 }
 

@@ -1,0 +1,73 @@
+// The touch effect's dots are added straight onto the frame's pixels when nothing clips them,
+// and through cairo under a clip: both ways must give the same picture, over a background
+// (the adding saturates) and at the frame's edges (dots partly off the frame).
+#include "platform/ParticleFlower.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/ClippingNode.h"
+#include "platform/DrawNode.h"
+#include "platform/Layer.h"
+#include "platform/Renderer.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using namespace eng;
+
+class ParticleFlowerTest : public testsupport::EngineFixture {
+ protected:
+  // A frame of a light background and an effect at `at` that has run for a second, drawn
+  // either plainly or inside a clip that shows the whole frame but is not a rectangle.
+  std::vector<uint32_t> frameOf(Vec2 at, bool clipped) {
+    scene()->removeAllChildren();
+    scene()->addChild(LayerColor::create(Color4B(200, 180, 40, 255)));
+    auto* effect = ParticleFlower::createWithTotalParticles(300);
+    effect->setPosition(at);
+    if (clipped) {
+      auto* mask = DrawNode::create();
+      mask->drawSolidCircle(Vec2(360, 600), 3000, 360, 64, 1, 1, Color4F(0, 0, 0, 0));
+      auto* clip = ClippingNode::create(mask);
+      clip->addChild(effect);
+      scene()->addChild(clip);
+    } else {
+      scene()->addChild(effect);
+    }
+    step(1);
+    director()->renderFrame();
+    cairo_surface_t* s = director()->getRenderer()->surface();
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    std::vector<uint32_t> pixels(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&pixels[std::size_t(y) * w], cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
+                  std::size_t(w) * 4);
+    return pixels;
+  }
+};
+
+TEST_F(ParticleFlowerTest, DotsAddedStraightLookAsThroughCairo) {
+  for (Vec2 at : {Vec2(360, 600), Vec2(5, 1195)}) {
+    SCOPED_TRACE(at.x);
+    const std::vector<uint32_t> direct = frameOf(at, false), clipped = frameOf(at, true);
+    ASSERT_EQ(direct.size(), clipped.size());
+    int differing = 0, worst = 0, changed = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+      changed += clipped[i] != clipped[0] ? 1 : 0;
+      if (direct[i] == clipped[i]) continue;
+      ++differing;
+      for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(int((direct[i] >> shift) & 255) - int((clipped[i] >> shift) & 255)));
+    }
+    EXPECT_GT(changed, 1000);  // the dots are there
+    EXPECT_LE(worst, 1) << differing << " pixels differ";
+  }
+}
+
+}  // namespace
