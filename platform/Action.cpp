@@ -225,6 +225,10 @@ void Sequence::stop() {
   if (mCurrent < mActions.size() && mCurrentStarted) mActions[mCurrent]->stop();
   ActionInterval::stop();
 }
+bool Sequence::changesOnlyTheLook() const {
+  return std::all_of(mActions.begin(), mActions.end(), [](const FiniteTimeAction* a) { return a->changesOnlyTheLook(); });
+}
+
 void Sequence::update(float t) {
   // Retained for the call: a callback inside may stop this sequence (and release it).
   RefPtr<Sequence> keep(this);
@@ -288,6 +292,10 @@ void Spawn::stop() {
     if (!mFinished[i]) mActions[i]->stop();
   ActionInterval::stop();
 }
+bool Spawn::changesOnlyTheLook() const {
+  return std::all_of(mActions.begin(), mActions.end(), [](const FiniteTimeAction* a) { return a->changesOnlyTheLook(); });
+}
+
 void Spawn::update(float t) {
   float now = t * mDuration;
   for (std::size_t i = 0; i < mActions.size(); ++i) {
@@ -370,12 +378,14 @@ void RepeatForever::stop() {
 }
 void RepeatForever::step(float dt) {
   mInner->step(dt);
-  if (mInner->isDone() && mTarget) {
-    // Carry the time past the end into the next round, so the period does not drift.
+  // Carry the time past the end into the next rounds, so the period does not drift, also
+  // after a step longer than a round (a loop that slept).
+  for (int rounds = 0; mInner->isDone() && mTarget && rounds < 1000; ++rounds) {
     float overshoot = mInner->getElapsed() - mInner->getDuration();
     mInner->startWithTarget(mTarget);
     mInner->step(0.f);
-    if (overshoot > 0) mInner->step(overshoot);
+    if (!(overshoot > 0) || !(mInner->getDuration() > 0)) break;
+    mInner->step(overshoot);
   }
 }
 

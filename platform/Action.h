@@ -25,6 +25,10 @@ class Action : public Ref {
   // t in [0, 1]: the action's progress.
   virtual void update(float t) {}
   virtual bool isDone() const = 0;
+  // Whether stepping it changes nothing but its target's own look (no callbacks, no showing,
+  // hiding or removing): such an action on a node nobody can see need not keep the loop
+  // awake; it catches up, by the time passed, at the next frame that runs.
+  virtual bool changesOnlyTheLook() const { return false; }
   Node* getTarget() const { return mTarget; }
   int getTag() const { return mTag; }
   void setTag(int tag) { mTag = tag; }
@@ -69,6 +73,7 @@ class ActionInstant : public FiniteTimeAction {
 
 class MoveBy : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override { return true; }
   static MoveBy* create(float duration, const Vec2& delta);
   MoveBy* clone() const override;
   MoveBy* reverse() const override;
@@ -92,6 +97,7 @@ class MoveTo : public MoveBy {
 
 class FadeTo : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override { return true; }
   static FadeTo* create(float duration, uint8_t opacity);
   FadeTo* clone() const override;
   FadeTo* reverse() const override;
@@ -118,6 +124,7 @@ class FadeOut : public FadeTo {
 
 class ScaleTo : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override { return true; }
   static ScaleTo* create(float duration, float sx, float sy);
   static ScaleTo* create(float duration, float s) { return create(duration, s, s); }
   ScaleTo* clone() const override;
@@ -140,6 +147,7 @@ class ScaleBy : public ScaleTo {
 
 class RotateBy : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override { return true; }
   static RotateBy* create(float duration, float degrees);
   RotateBy* clone() const override;
   RotateBy* reverse() const override;
@@ -152,6 +160,7 @@ class RotateBy : public ActionInterval {
 
 class DelayTime : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override { return true; }
   static DelayTime* create(float duration);
   DelayTime* clone() const override;
   DelayTime* reverse() const override;
@@ -160,6 +169,7 @@ class DelayTime : public ActionInterval {
 // Runs its actions one after another; the time of each step is split across them exactly.
 class Sequence : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override;
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   template <class... A>
   static Sequence* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
@@ -180,6 +190,7 @@ class Sequence : public ActionInterval {
 // Runs its actions at the same time.
 class Spawn : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override;
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
   ~Spawn() override;
   Spawn* clone() const override;
@@ -195,6 +206,7 @@ class Spawn : public ActionInterval {
 
 class Repeat : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override { return mInner && mInner->changesOnlyTheLook(); }
   static Repeat* create(FiniteTimeAction* action, unsigned times);
   ~Repeat() override;
   Repeat* clone() const override;
@@ -211,6 +223,7 @@ class Repeat : public ActionInterval {
 
 class RepeatForever : public Action {
  public:
+  bool changesOnlyTheLook() const override { return mInner && mInner->changesOnlyTheLook(); }
   static RepeatForever* create(ActionInterval* action);
   ~RepeatForever() override;
   RepeatForever* clone() const override;
@@ -288,6 +301,7 @@ class Animation : public Ref {
 // Plays an animation on a sprite target.
 class Animate : public ActionInterval {
  public:
+  bool changesOnlyTheLook() const override { return true; }
   static Animate* create(Animation* animation);
   ~Animate() override;
   Animate* clone() const override;

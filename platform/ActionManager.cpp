@@ -21,11 +21,21 @@ const ActionManager::Element* ActionManager::find(const Node* target) const {
   return nullptr;
 }
 
+namespace {
+// Hidden itself or under a hidden parent.
+bool unseen(const Node* node) {
+  for (; node; node = node->getParent())
+    if (!node->isVisible()) return true;
+  return false;
+}
+}  // namespace
+
 bool ActionManager::hasRunningActions() const {
   for (const auto& e : mElements) {
     if (e.paused) continue;
+    const bool hidden = unseen(e.target.get());
     for (const auto& a : e.actions)
-      if (a) return true;
+      if (a && !(hidden && a->changesOnlyTheLook())) return true;
   }
   return false;
 }

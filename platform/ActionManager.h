@@ -23,7 +23,9 @@ class ActionManager {
   void pauseTarget(Node* target);
   void resumeTarget(Node* target);
   void update(float dt);
-  // Whether any action runs (on a target that is not paused).
+  // Whether any action runs that must be stepped frame by frame: on a target that is not
+  // paused, and not one that only changes the look of a node nobody can see (the loop may
+  // sleep; the action catches up by the time passed at the next frame).
   bool hasRunningActions() const;
 
  private:

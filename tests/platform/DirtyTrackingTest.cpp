@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Action.h"
+#include "platform/ActionManager.h"
 #include "platform/ClippingNode.h"
 #include "platform/DrawNode.h"
 #include "platform/GLView.h"
@@ -242,6 +243,72 @@ TEST_F(IdleTimeTest, ParticlesKeepTheLoopAwakeOnlyWhileTheyLive) {
   director()->renderFrame();
   EXPECT_EQ(effect->getParticleCount(), 0);
   EXPECT_DOUBLE_EQ(director()->getIdleTime(0.5), 0.5);
+}
+
+// A blink that runs for ever on a message nobody sees.
+Action* blink() {
+  return RepeatForever::create(Sequence::create(FadeOut::create(1), FadeIn::create(1), DelayTime::create(0.3f)));
+}
+
+TEST_F(IdleTimeTest, ActionsThatOnlyChangeTheLookOfAnUnseenNodeLetTheLoopSleep) {
+  struct Case {
+    const char* name;
+    bool hidden, parentHidden;
+    std::function<Action*()> action;
+    bool sleeps;
+  } cases[] = {
+      {"a blink on a hidden node", true, false, blink, true},
+      {"a blink under a hidden parent", false, true, blink, true},
+      {"a blink on a visible node", false, false, blink, false},
+      {"a move on a hidden node", true, false, [] { return MoveBy::create(2, Vec2(10, 0)); }, true},
+      // Callbacks, showing and hiding happen on time, seen or not.
+      {"a callback after a delay on a hidden node", true, false,
+       [] { return Sequence::create(DelayTime::create(1), CallFunc::create([] {})); }, false},
+      {"a show after a delay on a hidden node", true, false,
+       [] { return Sequence::create(DelayTime::create(1), Show::create()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* parent = Node::create();
+    auto* node = Node::create();
+    parent->addChild(node);
+    scene()->addChild(parent);
+    node->setVisible(!c.hidden);
+    parent->setVisible(!c.parentHidden);
+    node->runAction(c.action());
+    frame();
+    director()->renderFrame();
+    EXPECT_EQ(director()->getIdleTime(0.5) > 0, c.sleeps);
+    parent->removeFromParent();
+    frame();
+  }
+}
+
+TEST_F(IdleTimeTest, AnUnseenBlinkIsWhereItWouldBeWhenShown) {
+  // One message stepped every frame, one stepped only at the frames a sleeping loop runs.
+  auto* everyFrame = Node::create();
+  auto* sleeping = Node::create();
+  for (Node* n : {everyFrame, sleeping}) {
+    scene()->addChild(n);
+    n->setVisible(false);
+    n->runAction(blink());
+  }
+  frame();
+  for (float t : {0.5f, 0.5f, 0.5f, 0.35f, 0.5f, 0.5f, 0.5f, 0.5f}) {
+    // A long step moves the whole scene on; the frame-by-frame node catches up in small steps.
+    ActionManager* actions = director()->getActionManager();
+    actions->pauseTarget(sleeping);
+    actions->resumeTarget(everyFrame);
+    step(t);
+    actions->pauseTarget(everyFrame);
+    actions->resumeTarget(sleeping);
+    frame(t);
+  }
+  director()->getActionManager()->resumeTarget(everyFrame);
+  sleeping->setVisible(true);
+  EXPECT_NEAR(sleeping->getOpacity(), everyFrame->getOpacity(), 2);
+  EXPECT_NE(int(sleeping->getOpacity()), 255);  // mid-blink: the test would see a stuck blink
+  EXPECT_EQ(director()->getIdleTime(0.5), 0);  // shown, it blinks frame by frame again
 }
 
 }  // namespace
