@@ -31,14 +31,14 @@ namespace {
 
 const std::string kDataDir = "/tmp/velmora-bench";
 
-void startEngine() {
+void startEngine(int width = 720, int height = 1200) {
   eng::Director::reset();
   app::Application::resetInstanceForTests();
   eng::UserDefault::destroyInstance();
   auto* files = eng::FileUtils::getInstance();
   files->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
   files->setWritablePath(kDataDir);
-  auto* view = eng::HeadlessView::create(720, 1200);
+  auto* view = eng::HeadlessView::create(float(width), float(height));
   view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
   eng::Director::getInstance()->setOpenGLView(view);
   eng::Director::getInstance()->runWithScene(app::Application::getInstance());
@@ -75,6 +75,17 @@ void coldStart() {
   eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
   eng::Director::getInstance()->renderFrame();
 }
+
+// A still lock frame drawn whole, at an output size: the cost should follow the pixels.
+void BM_PatternLockIdleFrame(benchmark::State& state) {
+  setItems(themeItems(), "bg/bg_item1.jpg");
+  startEngine(int(state.range(0)), int(state.range(1)));
+  app::Application::getInstance()->switchScreen(HomeLockScreen::create());
+  for (int i = 0; i < 60; ++i) eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
+  for (auto _ : state) eng::Director::getInstance()->renderFrame();
+  stopEngine();
+}
+BENCHMARK(BM_PatternLockIdleFrame)->Args({360, 600})->Args({1440, 2400})->Unit(benchmark::kMillisecond);
 
 void BM_DecodeLockPicturesAlone(benchmark::State& state) {
   setItems(themeItems(), "bg/bg_item1.jpg");

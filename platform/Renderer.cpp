@@ -32,13 +32,24 @@ void Renderer::begin(int width, int height, const Size& designSize) {
   mScaleY = designSize.height > 0 ? height / designSize.height : 1;
   cairo_reset_clip(mCr);
   cairo_identity_matrix(mCr);
+  cairo_set_operator(mCr, CAIRO_OPERATOR_OVER);
+  mCleared = false;
+}
+
+void Renderer::clear() {
+  mCleared = true;
+  cairo_save(mCr);
+  cairo_identity_matrix(mCr);
   cairo_set_operator(mCr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_rgb(mCr, 0, 0, 0);
   cairo_paint(mCr);
-  cairo_set_operator(mCr, CAIRO_OPERATOR_OVER);
+  cairo_restore(mCr);
 }
 
-void Renderer::end() { cairo_surface_flush(mSurface); }
+void Renderer::end() {
+  if (!mCleared) clear();  // nothing was drawn: a black frame
+  cairo_surface_flush(mSurface);
+}
 
 void Renderer::drawScene(Node* scene) {
   if (scene) scene->visit(*this, AffineTransform::identity(), 255, false);

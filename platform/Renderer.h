@@ -22,7 +22,17 @@ class Renderer {
   void end();
   void drawScene(Node* scene);
 
-  cairo_t* context() const { return mCr; }
+  // The context to draw with; the frame is cleared black before the first drawing.
+  cairo_t* context() {
+    if (!mCleared) clear();
+    return mCr;
+  }
+  // Told before the first drawing that an opaque picture will cover the rectangle: when that
+  // is the whole frame, clearing it first would only be painted over (a screen-filling
+  // background spares one pass over every pixel).
+  void willCoverOpaque(double x, double y, double w, double h) {
+    if (!mCleared && x <= 0 && y <= 0 && x + w >= mWidth && y + h >= mHeight) mCleared = true;
+  }
   cairo_surface_t* surface() const { return mSurface; }
   int width() const { return mWidth; }
   int height() const { return mHeight; }
@@ -41,8 +51,10 @@ class Renderer {
   bool writePng(const char* path) const;
 
  private:
+  void clear();
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mCr = nullptr;
+  bool mCleared = false;
   int mWidth = 0, mHeight = 0;
   float mScaleX = 1, mScaleY = 1;
 };

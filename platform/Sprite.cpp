@@ -170,6 +170,7 @@ bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWor
 }
 
 void Sprite::paintAt(Renderer& renderer, cairo_surface_t* surface, double x, double y, int w, int h, float alpha) {
+  if (alpha >= 1 && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) renderer.willCoverOpaque(x, y, w, h);
   cairo_t* cr = renderer.context();
   cairo_save(cr);
   cairo_identity_matrix(cr);

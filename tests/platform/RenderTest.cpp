@@ -411,6 +411,37 @@ TEST_F(RenderTest, ANodeOfScaleZeroDoesNotStopTheDrawingOfLaterNodes) {
   }
 }
 
+TEST_F(RenderTest, AFrameIsBlackWhereNoOpaquePictureCoversItWhateverTheFrameBefore) {
+  auto opaque = [](int w, int h, double r, double g, double b) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return Sprite::createWithTexture(Texture2D::createWithSurface(s, Size(float(w), float(h))));
+  };
+  // A screen-filling picture leaves nothing of the black clear to see...
+  Sprite* full = opaque(720, 1200, 1, 0, 0);
+  full->setPosition(360, 600);
+  scene()->addChild(full);
+  render();
+  EXPECT_TRUE(at(5, 5).is(255, 0, 0)) << at(5, 5);
+  // ...but the next frame, with a smaller one, or with nothing, is black around it.
+  full->removeFromParent();
+  Sprite* small = opaque(100, 100, 0, 0, 1);
+  small->setPosition(360, 600);
+  scene()->addChild(small);
+  render();
+  EXPECT_TRUE(at(360, 600).is(0, 0, 255)) << at(360, 600);
+  EXPECT_TRUE(at(5, 5).is(0, 0, 0)) << at(5, 5);
+  small->setOpacity(128);
+  render();
+  EXPECT_TRUE(at(360, 600).is(0, 0, 128)) << at(360, 600);
+  small->removeFromParent();
+  render();
+  EXPECT_TRUE(at(360, 600).is(0, 0, 0)) << at(360, 600);
+}
+
 TEST_F(RenderTest, InvisibleNodesAndTheirChildrenAreNotDrawnAndOpacityShows) {
   Sprite* hidden = solid(100, 100, 1, 0, 0);
   hidden->setPosition(200, 200);
