@@ -85,13 +85,18 @@ void stopEngine() {
 
 void step() { eng::Director::getInstance()->mainLoopStep(1.f / 60, false); }
 
-// Median cost of one frame: frame() then the drawing of the whole scene.
-double frameCost(const std::function<void()>& frame, int count = 300) {
+// Median cost of one frame: frame() then the drawing of the whole scene (or, as the loop
+// draws, of what changed).
+double frameCost(const std::function<void()>& frame, int count = 300, bool changedOnly = false) {
   std::vector<double> times;
   for (int i = 0; i < count; ++i) {
     auto t = Clock::now();
     frame();
-    eng::Director::getInstance()->renderFrame();
+    if (changedOnly) {
+      eng::Director::getInstance()->renderChanged();
+    } else {
+      eng::Director::getInstance()->renderFrame();
+    }
     times.push_back(seconds(t));
   }
   return median(times) * 1000;
@@ -119,7 +124,7 @@ double idleLockFrame(int width, int height) {
 }
 
 // Five nodes joined, the finger circling: segments, bursts and the touch effect at full strength.
-double drawingLockFrame() {
+double drawingLockFrame(bool changedOnly = false) {
   startEngine(720, 1200);
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   step();
@@ -137,7 +142,7 @@ double drawingLockFrame() {
     step();
   };
   for (int i = 0; i < 300; ++i) frame();  // the touch effect fills up, the bursts play out
-  double ms = frameCost(frame);
+  double ms = frameCost(frame, 300, changedOnly);
   stopEngine();
   return ms;
 }
@@ -456,6 +461,7 @@ int figures() {
   const double drawing = drawingLockFrame();
   line("idle lock frame 720x1200 (ms)", idle, "ms", "full-screen picture frame", picture, "-");
   line("frame while drawing a pattern 720x1200 (ms)", drawing, "ms", "idle lock frame", idle, "<= 2x");
+  line("  the same, drawing only what changed", drawingLockFrame(true), "ms", "idle lock frame", idle, "-");
   double rest = 0;
   const double fling = noelFlingFrame(rest);
   line("frame of a fling through the Noel grid (ms)", fling, "ms", "full-screen picture frame", picture, "<= 2x");

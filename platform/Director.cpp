@@ -1,5 +1,7 @@
 #include "platform/Director.h"
 
+#include <algorithm>
+
 #include "platform/ActionManager.h"
 #include "platform/EventDispatcher.h"
 #include "platform/GLView.h"
@@ -44,13 +46,14 @@ void Director::reset() {
   gDirector->mTotalTime = 0;
   gDirector->mTotalFrames = 0;
   gDirector->mDrawnFrames = 0;
-  gDirector->mSceneDirty = true;
+  gDirector->mSceneDirty = gDirector->mDamageAll = true;
+  gDirector->mChanged.clear();
   gDirector->mAnimationInterval = 1.0 / 60;
 }
 
 void Director::setOpenGLView(GLView* view) {
   mView.reset(view);
-  mSceneDirty = true;
+  mSceneDirty = mDamageAll = true;
 }
 
 Size Director::getWinSize() const {
@@ -71,7 +74,7 @@ void Director::runWithScene(Scene* scene) {
   }
   mEnded = mEndRequested = false;
   mRunningScene = scene;
-  mSceneDirty = true;
+  mSceneDirty = mDamageAll = true;
   if (scene) scene->onEnter();
 }
 
@@ -112,7 +115,7 @@ void Director::mainLoopStep(float dt, bool render) {
     mScheduler->update(dt);
     // A still screen costs nothing: only a frame with a change is drawn and shown.
     if (render && !mEndRequested && mView && mSceneDirty) {
-      renderFrame();
+      renderChanged();
       mView->present(*mRenderer);
       ++mDrawnFrames;
     }
@@ -122,11 +125,96 @@ void Director::mainLoopStep(float dt, bool render) {
   if (mEndRequested) purge();
 }
 
+namespace {
+Rect unite(const Rect& a, const Rect& b) {
+  if (!(a.size.width > 0 && a.size.height > 0)) return b;
+  if (!(b.size.width > 0 && b.size.height > 0)) return a;
+  const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+  const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// What a node and everything under it covered when last drawn; false when that is unknown.
+bool drawnBefore(const Node* node, Rect& area) {
+  if (!node->hasKnownBounds()) return false;
+  area = unite(area, node->getDrawnBounds());
+  for (const Node* child : node->getChildren())
+    if (!drawnBefore(child, area)) return false;
+  return true;
+}
+
+// What a node and everything under it will cover when drawn now; false when unknown.
+bool drawnNow(const Renderer& renderer, const Node* node, const AffineTransform& toWorld, Rect& area) {
+  if (!node->isVisible()) return true;
+  Rect own;
+  if (!node->deviceBounds(renderer, toWorld, own)) return false;
+  area = unite(area, own);
+  for (const Node* child : node->getChildren())
+    if (!drawnNow(renderer, child, toWorld * child->getNodeToParentTransform(), area)) return false;
+  return true;
+}
+}  // namespace
+
+void Director::markNodeDirty(const Node* node) {
+  mSceneDirty = true;
+  if (mDamageAll) return;
+  // Too many changes at once (or a loop that never draws): the whole frame, then.
+  if (mChanged.size() >= 512 || !drawnBefore(node, mDamage)) {
+    mDamageAll = true;
+    mChanged.clear();
+    return;
+  }
+  mChanged.emplace_back(const_cast<Node*>(node));
+}
+
 void Director::renderFrame() {
   Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
   Size design = getWinSize();
   mSceneDirty = false;
+  mDamageAll = false;
+  mDamage = Rect();
+  mChanged.clear();
   mRenderer->begin(int(frame.width), int(frame.height), design);
+  mRenderer->drawScene(mRunningScene.get());
+  mRenderer->end();
+}
+
+void Director::renderChanged() {
+  Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
+  bool whole = mDamageAll || !mRunningScene || !mRenderer->surface() || mRenderer->width() != int(frame.width) ||
+               mRenderer->height() != int(frame.height);
+  Rect area = mDamage;
+  if (!whole) {
+    // The renderer's scale for this frame, before it begins: bounds are in its pixels.
+    mRenderer->setScale(getWinSize());
+    for (const auto& node : mChanged) {
+      // A changed node that is not part of the scene drawn (a clipping node's stencil) may
+      // change anything: the whole frame.
+      const Node* top = node.get();
+      bool seen = true;
+      while (top->getParent()) {
+        seen = seen && top->isVisible();
+        top = top->getParent();
+      }
+      if (top != mRunningScene.get()) {
+        whole = true;
+        break;
+      }
+      if (seen && !drawnNow(*mRenderer, node.get(), node->getNodeToWorldTransform(), area)) {
+        whole = true;
+        break;
+      }
+    }
+  }
+  if (whole) {
+    renderFrame();
+    return;
+  }
+  Size design = getWinSize();
+  mSceneDirty = false;
+  mDamage = Rect();
+  mChanged.clear();
+  mRenderer->begin(int(frame.width), int(frame.height), design, &area);
   mRenderer->drawScene(mRunningScene.get());
   mRenderer->end();
 }

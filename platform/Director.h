@@ -4,6 +4,7 @@
 // (when a view wants frames and something changed), then the end-of-frame release of
 // autoreleased objects.
 #include <memory>
+#include <vector>
 
 #include "platform/Ref.h"
 #include "platform/Types.h"
@@ -13,6 +14,7 @@ namespace eng {
 class ActionManager;
 class EventDispatcher;
 class GLView;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -59,8 +61,15 @@ class Director {
   // Draws the running scene into the renderer's surface at the view's frame size, whatever
   // changed (screenshots and benchmarks draw through it).
   void renderFrame();
-  // Something on screen changed (a node, the scene, the output size, an exposed window).
-  void markSceneDirty() { mSceneDirty = true; }
+  // Draws again only the area that changed since the last frame (what changed nodes covered
+  // then and cover now), or the whole frame when that cannot be told; the renderer then
+  // tells which area it drew. This is how the loop draws.
+  void renderChanged();
+  // Something on screen changed that is not one node (the scene, the output size, an exposed
+  // window): the whole frame is drawn again.
+  void markSceneDirty() { mSceneDirty = mDamageAll = true; }
+  // A node that can be seen changed how it looks.
+  void markNodeDirty(const Node* node);
   bool isSceneDirty() const { return mSceneDirty; }
   // Frames drawn and shown by the loop (not those drawn for screenshots).
   unsigned long getDrawnFrames() const { return mDrawnFrames; }
@@ -91,6 +100,11 @@ class Director {
   unsigned long mTotalFrames = 0;
   bool mSceneDirty = true;
   unsigned long mDrawnFrames = 0;
+  // What to draw again: the whole frame, or the union of mDamage and what the changed nodes
+  // cover now.
+  bool mDamageAll = true;
+  Rect mDamage;
+  std::vector<RefPtr<Node>> mChanged;
 };
 
 }  // namespace eng

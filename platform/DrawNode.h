@@ -8,6 +8,8 @@ namespace eng {
 
 class DrawNode : public Node {
  public:
+  // Shapes may lie anywhere: a change of one redraws the whole frame.
+  bool deviceBounds(const Renderer&, const AffineTransform&, Rect&) const override { return false; }
   static DrawNode* create();
   const char* kind() const override { return "DrawNode"; }
 

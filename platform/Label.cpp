@@ -17,6 +17,11 @@ Label::~Label() {
   if (mRaster) cairo_surface_destroy(mRaster);
 }
 
+bool Label::deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const {
+  out = boxBounds(renderer, toWorld, 2 + mFontSize * std::max(renderer.scaleX(), renderer.scaleY()) / 2);
+  return true;
+}
+
 void Label::preloadFont(const std::string& fontFile) {
   // Measuring a character opens the font file and sets up its face, the costly part of a
   // first label.

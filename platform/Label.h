@@ -15,6 +15,8 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
 class Label : public Node {
  public:
+  // Glyphs may reach past the measured box: half the font size to spare.
+  bool deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const override;
   // dimensions: 0 x 0 for a box that fits the text; a width > 0 wraps lines at that width.
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                               const Size& dimensions = Size(0, 0),

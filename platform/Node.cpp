@@ -7,6 +7,7 @@
 #include "platform/ActionManager.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
+#include "platform/Renderer.h"
 #include "platform/Scheduler.h"
 
 namespace eng {
@@ -296,7 +297,25 @@ void Node::markDirty() const {
   if (!mRunning) return;
   for (const Node* n = this; n; n = n->mParent)
     if (!n->mVisible) return;
-  Director::getInstance()->markSceneDirty();
+  Director::getInstance()->markNodeDirty(this);
+}
+
+bool Node::deviceBounds(const Renderer&, const AffineTransform&, Rect& out) const {
+  out = Rect();
+  return true;
+}
+
+Rect Node::boxBounds(const Renderer& renderer, const AffineTransform& toWorld, float margin) const {
+  if (!(mContentSize.width > 0) || !(mContentSize.height > 0)) return Rect();
+  const AffineTransform d = renderer.toDevice(toWorld);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (Vec2 c : {Vec2(0, 0), Vec2(mContentSize.width, 0), Vec2(0, mContentSize.height),
+                 Vec2(mContentSize.width, mContentSize.height)}) {
+    const Vec2 p = d.apply(c);
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return Rect();
+  return Rect(x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin);
 }
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
@@ -311,6 +330,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8
   for (; i < mChildren.size() && mChildren[i]->mLocalZOrder < 0; ++i)
     mChildren[i]->visit(renderer, toWorld, displayed, mCascadeOpacity);
   draw(renderer, toWorld, displayed / 255.f);
+  noteDrawn(renderer, toWorld);
   for (; i < mChildren.size(); ++i) mChildren[i]->visit(renderer, toWorld, displayed, mCascadeOpacity);
 }
 

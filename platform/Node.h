@@ -135,6 +135,13 @@ class Node : public Ref {
   // Something that changes how this node looks changed: the next frame is drawn. Only a node
   // that can be seen counts (running, and it and every parent visible).
   void markDirty() const;
+  // The device pixels this node itself covered when it was last drawn (empty: nothing), and
+  // whether that could be told at all (when not, a change of it redraws the whole frame).
+  const Rect& getDrawnBounds() const { return mDrawnBounds; }
+  bool hasKnownBounds() const { return mBoundsKnown; }
+  // The device pixels drawing this node at toWorld covers, with a pixel to spare for
+  // antialiasing; false when it cannot tell. A plain node draws nothing.
+  virtual bool deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const;
   virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                      bool parentCascades);
   virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {}
@@ -148,6 +155,13 @@ class Node : public Ref {
   Node();
   ~Node() override;
   void insertChild(Node* child, int z);
+  // The box of the node's content size at toWorld on the device, margin pixels wider.
+  Rect boxBounds(const Renderer& renderer, const AffineTransform& toWorld, float margin) const;
+  void noteDrawn(const Renderer& renderer, const AffineTransform& toWorld) {
+    mBoundsKnown = deviceBounds(renderer, toWorld, mDrawnBounds);
+  }
+  Rect mDrawnBounds;
+  bool mBoundsKnown = true;
 
   std::vector<Node*> mChildren;  // retained
   Node* mParent = nullptr;

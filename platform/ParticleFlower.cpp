@@ -191,9 +191,26 @@ void ParticleFlower::update(float dt) {
   if (!mParticles.empty()) markDirty();
 }
 
+bool ParticleFlower::deviceBounds(const Renderer& renderer, const AffineTransform&, Rect& out) const {
+  // Dots live in the world, wherever they were emitted: the box of them all.
+  const float sx = renderer.scaleX(), sy = renderer.scaleY(), k = (sx + sy) / 2;
+  const float height = float(renderer.height());
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const auto& p : mParticles) {
+    if (p.size <= 0) continue;
+    const float r = std::clamp(p.size * k, 1.f, 512.f) / 2 + 2;
+    const float x = p.pos.x * sx, y = height - p.pos.y * sy;
+    x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
+  }
+  out = x0 <= x1 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+  return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+}
+
 void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                            bool parentCascades) {
-  if (!mVisible || mParticles.empty()) return;
+  if (!mVisible) return;
+  noteDrawn(renderer, parentToWorld);
+  if (mParticles.empty()) return;
   float alpha = (parentCascades ? mOpacity * parentOpacity / 255.f : mOpacity) / 255.f;
   cairo_t* cr = renderer.context();
   cairo_save(cr);

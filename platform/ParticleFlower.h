@@ -10,6 +10,7 @@ namespace eng {
 
 class ParticleFlower : public Node {
  public:
+  bool deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const override;
   static ParticleFlower* create();
   static ParticleFlower* createWithTotalParticles(int total);
   const char* kind() const override { return "ParticleFlower"; }

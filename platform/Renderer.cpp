@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Node.h"
@@ -15,7 +16,14 @@ Renderer::~Renderer() {
   if (mSurface) cairo_surface_destroy(mSurface);
 }
 
-void Renderer::begin(int width, int height, const Size& designSize) {
+void Renderer::setScale(const Size& designSize) {
+  mScaleX = designSize.width > 0 ? mWidth / designSize.width : 1;
+  mScaleY = designSize.height > 0 ? mHeight / designSize.height : 1;
+}
+
+void Renderer::begin(int width, int height, const Size& designSize, const Rect* area) {
+  const bool fresh = !mSurface || width != mWidth || height != mHeight;
+  if (fresh) area = nullptr;
   if (!mSurface || width != mWidth || height != mHeight) {
     if (mCr) cairo_destroy(mCr);
     if (mSurface) cairo_surface_destroy(mSurface);
@@ -34,6 +42,14 @@ void Renderer::begin(int width, int height, const Size& designSize) {
   cairo_identity_matrix(mCr);
   cairo_set_operator(mCr, CAIRO_OPERATOR_OVER);
   mCleared = false;
+  mArea = Area{0, 0, width, height};
+  if (area) {
+    const int x0 = std::max(0, int(std::floor(area->getMinX()))), y0 = std::max(0, int(std::floor(area->getMinY())));
+    const int x1 = std::min(width, int(std::ceil(area->getMaxX()))), y1 = std::min(height, int(std::ceil(area->getMaxY())));
+    mArea = Area{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    cairo_rectangle(mCr, mArea.x, mArea.y, mArea.w, mArea.h);
+    cairo_clip(mCr);
+  }
 }
 
 void Renderer::clear() {

@@ -18,7 +18,16 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Makes the surface width x height pixels for a design area of designSize, cleared black.
-  void begin(int width, int height, const Size& designSize);
+  // With an area (device pixels), only that part of the last frame is drawn again: drawing
+  // is clipped to it (the whole frame when the surface is new).
+  void begin(int width, int height, const Size& designSize, const Rect* area = nullptr);
+  // The scale factors of the current surface for a design area, without beginning a frame.
+  void setScale(const Size& designSize);
+  // The part of the surface the last frame drew, in whole pixels.
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  const Area& drawnArea() const { return mArea; }
   void end();
   void drawScene(Node* scene);
 
@@ -55,6 +64,7 @@ class Renderer {
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mCr = nullptr;
   bool mCleared = false;
+  Area mArea;
   int mWidth = 0, mHeight = 0;
   float mScaleX = 1, mScaleY = 1;
 };

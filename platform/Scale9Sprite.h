@@ -13,6 +13,10 @@ namespace eng {
 
 class Scale9Sprite : public Node {
  public:
+  bool deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const override {
+    out = boxBounds(renderer, toWorld, 2);
+    return true;
+  }
   // capInsets: the centre rectangle, in picture pixels (origin top left); an empty one means
   // the middle third on each axis. Null when the picture cannot be loaded.
   static Scale9Sprite* create(const std::string& file, const Rect& capInsets = Rect());

@@ -126,25 +126,35 @@ void SdlWindowView::presentToSurface(const Renderer& renderer) {
   SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
   cairo_surface_t* s = renderer.surface();
   if (!surface || !s) return;
-  const int w = std::min(renderer.width(), surface->w), h = std::min(renderer.height(), surface->h);
-  const auto* src = cairo_image_surface_get_data(s);
+  // Only the area the frame drew again, unless the window's surface is new (its pixels are
+  // then unknown).
+  Renderer::Area area = renderer.drawnArea();
+  if (surface != mLastSurface) area = Renderer::Area{0, 0, renderer.width(), renderer.height()};
+  mLastSurface = surface;
+  const int x0 = std::min(area.x, surface->w), y0 = std::min(area.y, surface->h);
+  const int w = std::min(area.x + area.w, surface->w) - x0, h = std::min(area.y + area.h, surface->h) - y0;
+  if (w <= 0 || h <= 0) return;
   const int srcPitch = cairo_image_surface_get_stride(s);
+  const auto* src = cairo_image_surface_get_data(s) + std::size_t(y0) * srcPitch + std::size_t(x0) * 4;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const Uint32 format = surface->format->format;
+  auto* dst = static_cast<unsigned char*>(surface->pixels) + std::size_t(y0) * surface->pitch +
+              std::size_t(x0) * surface->format->BytesPerPixel;
   if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
     // The same byte order as cairo's (frames are opaque, so the alpha byte does not matter).
-    auto* dst = static_cast<unsigned char*>(surface->pixels);
     for (int y = 0; y < h; ++y) std::memcpy(dst + y * surface->pitch, src + y * srcPitch, std::size_t(w) * 4);
   } else {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, srcPitch, format, surface->pixels, surface->pitch);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, srcPitch, format, dst, surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(mWindow);
+  const SDL_Rect rect{x0, y0, w, h};
+  SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
 }
 
 void SdlWindowView::presentToTexture(const Renderer& renderer) {
   const int w = renderer.width(), h = renderer.height();
-  if (!mTexture || w != mTextureW || h != mTextureH) {
+  const bool fresh = !mTexture || w != mTextureW || h != mTextureH;
+  if (fresh) {
     if (mTexture) SDL_DestroyTexture(mTexture);
     mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);  // frames are opaque
@@ -152,7 +162,15 @@ void SdlWindowView::presentToTexture(const Renderer& renderer) {
     mTextureH = h;
   }
   cairo_surface_t* s = renderer.surface();
-  SDL_UpdateTexture(mTexture, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+  // The texture keeps the last frame: only the area drawn again goes up, unless it is new.
+  Renderer::Area area = renderer.drawnArea();
+  if (fresh) area = Renderer::Area{0, 0, w, h};
+  if (area.w > 0 && area.h > 0) {
+    const int pitch = cairo_image_surface_get_stride(s);
+    const SDL_Rect rect{area.x, area.y, area.w, area.h};
+    SDL_UpdateTexture(mTexture, &rect, cairo_image_surface_get_data(s) + std::size_t(area.y) * pitch + std::size_t(area.x) * 4,
+                      pitch);
+  }
   SDL_RenderClear(mRenderer);
   SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
   SDL_RenderPresent(mRenderer);

@@ -41,6 +41,7 @@ class SdlWindowView : public GLView {
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;
+  const void* mLastSurface = nullptr;  // the window surface last presented to
   int mTextureW = 0, mTextureH = 0;
   bool mVsync = false;
   bool mPresented = false;  // a frame was shown since the loop last waited

@@ -28,6 +28,10 @@ class SpriteFrame : public Ref {
 
 class Sprite : public Node {
  public:
+  bool deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const override {
+    out = boxBounds(renderer, toWorld, 2);
+    return true;
+  }
   static Sprite* create();
   // Null when the picture cannot be loaded.
   static Sprite* create(const std::string& file);

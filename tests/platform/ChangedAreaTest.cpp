@@ -1,0 +1,112 @@
+// Frames that draw again only what changed: the area is what the changed nodes covered and
+// now cover, the picture equals a whole redraw, and what cannot be bounded redraws it all.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/DrawNode.h"
+#include "platform/Label.h"
+#include "platform/Layer.h"
+#include "platform/Renderer.h"
+#include "platform/Sprite.h"
+#include "platform/Texture2D.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using namespace eng;
+
+class ChangedAreaTest : public testsupport::EngineFixture {
+ protected:
+  static Sprite* solid(int w, int h, double r, double g, double b, double a = 1) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, r, g, b, a);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return Sprite::createWithTexture(Texture2D::createWithSurface(s, Size(float(w), float(h))));
+  }
+  std::vector<uint32_t> pixels() const {
+    cairo_surface_t* s = director()->getRenderer()->surface();
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    std::vector<uint32_t> out(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&out[std::size_t(y) * w], cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
+                  std::size_t(w) * 4);
+    return out;
+  }
+  // The change drawn as the loop draws it, then the same frame drawn whole: both pictures.
+  Renderer::Area changedThenWhole(const std::function<void()>& change, std::vector<uint32_t>& partial,
+                                  std::vector<uint32_t>& whole) {
+    change();
+    director()->renderChanged();
+    const Renderer::Area area = director()->getRenderer()->drawnArea();
+    partial = pixels();
+    director()->renderFrame();
+    whole = pixels();
+    return area;
+  }
+  void SetUp() override {
+    EngineFixture::SetUp();
+    scene()->addChild(LayerColor::create(Color4B(30, 60, 90, 255)));
+    mSmall = solid(40, 40, 1, 0.5, 0, 0.7);
+    mSmall->setPosition(200, 300);
+    scene()->addChild(mSmall);
+    auto* big = solid(300, 200, 0, 0.8, 0.3, 0.5);
+    big->setPosition(500, 900);
+    scene()->addChild(big);
+    director()->renderFrame();
+  }
+  Sprite* mSmall = nullptr;
+};
+
+TEST_F(ChangedAreaTest, AMovedSmallNodeRedrawsOnlyWhereItWasAndIsAndLooksAsAWholeRedraw) {
+  std::vector<uint32_t> partial, whole;
+  const Renderer::Area area = changedThenWhole([&] { mSmall->setPosition(260, 320); }, partial, whole);
+  // Where it was (180..220) and is (240..280), with a pixel or two to spare; 1200 - y is down.
+  EXPECT_LE(area.x, 180);
+  EXPECT_GE(area.x + area.w, 280);
+  EXPECT_LT(area.w, 120);
+  EXPECT_LT(area.h, 80);
+  EXPECT_TRUE(partial == whole);
+}
+
+TEST_F(ChangedAreaTest, AHiddenNodeLeavesItsAreaRedrawnAndAShownOneItsNewArea) {
+  std::vector<uint32_t> partial, whole;
+  Renderer::Area area = changedThenWhole([&] { mSmall->setVisible(false); }, partial, whole);
+  EXPECT_LT(area.w, 60);
+  EXPECT_TRUE(partial == whole);
+  area = changedThenWhole(
+      [&] {
+        mSmall->setPosition(600, 100);
+        mSmall->setVisible(true);
+      },
+      partial, whole);
+  EXPECT_GE(area.x + area.w, 620);  // its new place (580..620) is drawn
+  EXPECT_TRUE(partial == whole);
+}
+
+TEST_F(ChangedAreaTest, WhatCannotBeBoundedRedrawsTheWholeFrame) {
+  auto* shapes = DrawNode::create();
+  scene()->addChild(shapes);
+  director()->renderFrame();
+  std::vector<uint32_t> partial, whole;
+  const Renderer::Area area = changedThenWhole(
+      [&] { shapes->drawSolidRect(Vec2(10, 10), Vec2(50, 50), Color4F(1, 1, 1, 1)); }, partial, whole);
+  EXPECT_EQ(area.w, 720);
+  EXPECT_EQ(area.h, 1200);
+  EXPECT_TRUE(partial == whole);
+}
+
+TEST_F(ChangedAreaTest, NothingChangedDrawsNothingAndKeepsThePicture) {
+  const std::vector<uint32_t> before = pixels();
+  director()->renderChanged();
+  EXPECT_EQ(director()->getRenderer()->drawnArea().w * director()->getRenderer()->drawnArea().h, 0);
+  EXPECT_TRUE(pixels() == before);
+}
+
+}  // namespace
