@@ -84,17 +84,16 @@ void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i c = _mm_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
-  const __m128i half = _mm_set1_epi16(0x80), zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(0x80), k257 = _mm_set1_epi16(0x101), zero = _mm_setzero_si128();
   for (; i + 4 <= n; i += 4) {
     uint32_t m4;
     std::memcpy(&m4, mask + i, 4);
     if (!m4) continue;
     __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m4)), zero);  // m0 m1 m2 m3
     m = _mm_unpacklo_epi16(m, m);                                       // m0 m0 m1 m1 m2 m2 m3 m3
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(c, _mm_unpacklo_epi32(m, m)), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(c, _mm_unpackhi_epi32(m, m)), half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    // (t + (t >> 8)) >> 8 is the high half of t * 257 for every 16-bit t.
+    const __m128i lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_unpacklo_epi32(m, m)), half), k257);
+    const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_unpackhi_epi32(m, m)), half), k257);
     __m128i* at = reinterpret_cast<__m128i*>(out + 4 * i);
     _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_packus_epi16(lo, hi)));
   }
