@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (!file) return 0;
   // The size of a lock-screen background and of a photo cut to a small disc.
-  for (int shortSide : {0, 120}) {
-    eng::Texture2D::Decoded decoded = eng::Texture2D::decodeStream(file, 2048, shortSide);
+  for (float shortSide : {0.f, 120.f}) {
+    eng::Texture2D::Decoded decoded = eng::Texture2D::decodeStream(file, 2048, eng::Size(shortSide, shortSide));
     std::rewind(file);
     if (!decoded.surface) {
       if (decoded.error.empty()) std::abort();
