@@ -68,9 +68,11 @@ void Application::startApp() {
       // asked again until it answers.
       eng::log("the settings can not be read (%s); the lock stays up and tries again",
                eng::UserDefault::getInstance()->lastError().c_str());
-      schedule([this](float) {
-        if (showLock()) unschedule(kRetryKey);
-      }, kStoreRetryInterval, kRetryKey);
+      schedule(
+          [this](float) {
+            if (showLock()) unschedule(kRetryKey);
+          },
+          kStoreRetryInterval, kRetryKey);
     }
     return;
   }
@@ -88,8 +90,8 @@ bool Application::showLock() {
   }
   const std::optional<int> style = store->readInteger(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
   if (!style) return false;
-  if (BaseScreen* screen = createRegistered(*style == StoreKeys::kStylePattern ? FirstScreen::kPatternLock
-                                                                               : FirstScreen::kPhoneLock))
+  if (BaseScreen* screen =
+          createRegistered(*style == StoreKeys::kStylePattern ? FirstScreen::kPatternLock : FirstScreen::kPhoneLock))
     switchScreen(screen);
   return true;
 }

@@ -18,8 +18,7 @@ BaseLayer* ApplicationManager::buildLayer(BaseScreen* screen) {
   return layer;
 }
 
-void ApplicationManager::animateIn(BaseScreen* screen, BaseLayer* layer, eng::Action* animation,
-                                   ScreenAnimation kind) {
+void ApplicationManager::animateIn(BaseScreen* screen, BaseLayer* layer, eng::Action* animation, ScreenAnimation kind) {
   layer->stopAllActions();
   screen->onStartAniShow(kind);
   layer->runAction(eng::Sequence::create(static_cast<eng::FiniteTimeAction*>(animation),

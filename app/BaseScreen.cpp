@@ -53,8 +53,7 @@ void BaseScreen::setLayer(BaseLayer* layer) {
 
 void BaseScreen::registerTouch() {
   if (mTouchListener || !mLayer) return;
-  mTouchListener =
-      eng::listenTouchesOneByOne(this, mLayer, eng::Director::getInstance()->getEventDispatcher());
+  mTouchListener = eng::listenTouchesOneByOne(this, mLayer, eng::Director::getInstance()->getEventDispatcher());
 }
 
 void BaseScreen::unRegisterTouch() {

@@ -170,7 +170,6 @@ std::string cameraPhoto(int i) {
   return path;
 }
 
-
 // The real program, started afresh as the phone starts its lock screen: from exec to the end
 // of its first frame (the script draws one and quits), with the peak memory of that process.
 struct ProgramRun {
@@ -193,8 +192,8 @@ ProgramRun runLockProgram() {
     dup2(null, 1);
     dup2(err, 2);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(VELMORA_BINARY, VELMORA_BINARY, "lock", "--headless", "--draw-every-frame", "--stats", "--data-dir", kDataDir.c_str(),
-          "--script", script.c_str(), (char*)nullptr);
+    execl(VELMORA_BINARY, VELMORA_BINARY, "lock", "--headless", "--draw-every-frame", "--stats", "--data-dir",
+          kDataDir.c_str(), "--script", script.c_str(), (char*)nullptr);
     _exit(127);
   }
   int status = 0;

@@ -102,5 +102,3 @@ void BM_LockLikeLoopStep(benchmark::State& state) {
 BENCHMARK(BM_LockLikeLoopStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-

@@ -10,10 +10,9 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -235,7 +234,8 @@ std::string DesktopHost::copyPicked(const std::string& dataDir, const std::strin
   // A new name each time: an earlier copy may still be shown by a node or a background.
   static std::atomic<unsigned> counter{0};
   const long long stamp =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   const std::string ext = extensionOf(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = "photo-" + std::to_string(stamp) + "-" + std::to_string(counter++) + ext;

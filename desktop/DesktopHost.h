@@ -10,8 +10,8 @@
 class DesktopHost {
  public:
   struct Options {
-    std::string dataDir;     // where the host keeps its own file
-    bool headless = true;    // no display: the picker is answered by scripts only
+    std::string dataDir;   // where the host keeps its own file
+    bool headless = true;  // no display: the picker is answered by scripts only
   };
   static constexpr const char* kPhotoFolder = "DesiredSubfolderName";
   static constexpr long long kMaxPhotoBytes = 64ll * 1024 * 1024;

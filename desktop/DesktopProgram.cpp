@@ -13,18 +13,18 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/ScriptRunner.h"
 #include "lock/LockScreens.h"
-#include "settings/SettingsScreens.h"
 #include "platform/AudioEngine.h"
 #include "platform/Device.h"
 #include "platform/Director.h"
 #include "platform/FileUtils.h"
-#include "platform/HttpClient.h"
 #include "platform/GLView.h"
+#include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/SdlWindowView.h"
 #include "platform/SignalWatch.h"
 #include "platform/UserDefault.h"
 #include "platform/WallClock.h"
+#include "settings/SettingsScreens.h"
 #include "store/BgServiceSetting.h"
 
 namespace fs = std::filesystem;
@@ -110,7 +110,8 @@ bool DesktopProgram::parseSize(const std::string& text, int& width, int& height)
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return false;
   auto side = [](const std::string& digits, int& out) {
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
     out = std::stoi(digits);
     return out >= 16 && out <= 8192;
   };

@@ -9,10 +9,10 @@
 #include "platform/Application.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
-#include "platform/Log.h"
 #include "platform/Layer.h"
-#include "platform/Renderer.h"
+#include "platform/Log.h"
 #include "platform/RegularFile.h"
+#include "platform/Renderer.h"
 
 namespace {
 using Phase = eng::EventDispatcher::TouchPhase;
@@ -112,7 +112,10 @@ bool ScriptRunner::parseLine(std::string line, int number, std::string& error) {
       if (!parseNumbers(in, c.numbers, 1, 1, 0, kMaxWaitSeconds))
         return fail("wait takes seconds (0.." + std::to_string(int(kMaxWaitSeconds)) + ")");
     } else if (word == "down" || word == "move" || word == "up" || word == "tap") {
-      c.kind = word == "down" ? Command::Down : word == "move" ? Command::Move : word == "up" ? Command::Up : Command::Tap;
+      c.kind = word == "down"   ? Command::Down
+               : word == "move" ? Command::Move
+               : word == "up"   ? Command::Up
+                                : Command::Tap;
       if (!parseNumbers(in, c.numbers, 2, 2, -kMaxCoordinate, kMaxCoordinate))
         return fail(word + " takes X Y" + kRange);
     } else if (word == "drag") {

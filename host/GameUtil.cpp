@@ -23,15 +23,11 @@ void callHost(const char* className, const char* methodName, const char* signatu
 
 }  // namespace
 
-void GameUtil::shareApp() {
-  callHost(kAppActivity, "share", kStringSignature, {std::string(kShareText)});
-}
+void GameUtil::shareApp() { callHost(kAppActivity, "share", kStringSignature, {std::string(kShareText)}); }
 
 void GameUtil::rate() { callHost(kAppActivity, "rate", kVoidSignature); }
 
-void GameUtil::setActive(bool active) {
-  callHost(kAppActivity, "setActive", kIntSignature, {active ? 1 : 0});
-}
+void GameUtil::setActive(bool active) { callHost(kAppActivity, "setActive", kIntSignature, {active ? 1 : 0}); }
 
 void GameUtil::showAdBanner() { callHost(kAppActivity, "showAdBannerBottom", kVoidSignature); }
 

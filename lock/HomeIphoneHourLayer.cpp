@@ -8,8 +8,8 @@
 #include "platform/Sprite.h"
 #include "platform/WallClock.h"
 #include "store/Res.h"
-#include "util/Util.h"
 #include "store/ResIds.h"
+#include "util/Util.h"
 
 namespace {
 

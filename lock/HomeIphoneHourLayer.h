@@ -43,8 +43,8 @@ class HomeIphoneHourLayer : public Baselayout {
   explicit HomeIphoneHourLayer(HomeIphoneScreen* screen) : mScreen(screen) {}
   int language() const;
 
-  HomeIphoneScreen* mScreen;  // not owned: the screen owns the page view that holds this page
-  eng::Label* mLbTime = nullptr;   // children of this page
+  HomeIphoneScreen* mScreen;      // not owned: the screen owns the page view that holds this page
+  eng::Label* mLbTime = nullptr;  // children of this page
   eng::Label* mLbDate = nullptr;
   eng::Label* mLbLunar = nullptr;
   eng::Label* mLbTet = nullptr;

@@ -4,13 +4,13 @@
 
 #include "host/GameUtil.h"
 #include "lock/HomeIphoneScreen.h"
-#include "widgets/KeypadLayout.h"
 #include "platform/Director.h"
 #include "platform/Label.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"
+#include "widgets/KeypadLayout.h"
 
 HomeIphoneLockLayer* HomeIphoneLockLayer::create(HomeIphoneScreen* screen) {
   auto* page = new HomeIphoneLockLayer(screen);

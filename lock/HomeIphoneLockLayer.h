@@ -48,7 +48,7 @@ class HomeIphoneLockLayer : public Baselayout {
  protected:
   explicit HomeIphoneLockLayer(HomeIphoneScreen* screen) : mScreen(screen) {}
 
-  HomeIphoneScreen* mScreen;  // not owned: the screen owns the page view that holds this page
+  HomeIphoneScreen* mScreen;         // not owned: the screen owns the page view that holds this page
   eng::RefPtr<KeypadPanel> mKeypad;  // its nodes are children of this page
   int mDeleteSide = -1;
   int mTouchKey = -1;

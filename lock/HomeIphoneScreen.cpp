@@ -15,8 +15,8 @@
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "store/StoreKeys.h"
-#include "widgets/LockBackground.h"
 #include "util/Util.h"
+#include "widgets/LockBackground.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "widgets/NodeLock.h"
 #include "platform/Device.h"
 #include "platform/Director.h"
 #include "platform/Label.h"
@@ -16,8 +15,9 @@
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
-#include "widgets/LockBackground.h"
 #include "util/Util.h"
+#include "widgets/LockBackground.h"
+#include "widgets/NodeLock.h"
 
 namespace {
 using namespace ResIds;
@@ -69,9 +69,9 @@ void HomeLockScreen::buildGrid(BaseLayer* layer) {
   for (auto* f : mBubbleFrames) f->release();
   mBubbleFrames.clear();
   for (int k = 0; k < 10; ++k) {
-    auto* frame = eng::SpriteFrame::create(Res::getImg(kImgBubbleBurst),
-                                           eng::Rect(kBubbleCell * float(k % 5), kBubbleCell * float(k / 5),
-                                                     kBubbleCell, kBubbleCell));
+    auto* frame = eng::SpriteFrame::create(
+        Res::getImg(kImgBubbleBurst),
+        eng::Rect(kBubbleCell * float(k % 5), kBubbleCell * float(k / 5), kBubbleCell, kBubbleCell));
     if (!frame) continue;
     frame->retain();
     mBubbleFrames.push_back(frame);

@@ -101,7 +101,7 @@ class HomeLockScreen : public BaseScreen {
   static HomeLockScreen* instance;
 
   bool mIsDrawing = false;
-  PatternGrid mGrid;  // the nodes, the segments and the drawing
+  PatternGrid mGrid;                             // the nodes, the segments and the drawing
   std::vector<eng::SpriteFrame*> mBubbleFrames;  // retained
   std::array<eng::Sprite*, PatternGrid::kNodes> mBubbles{};
   std::vector<std::string> mListItem;

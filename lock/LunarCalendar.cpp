@@ -11,10 +11,9 @@ namespace {
 // Pairs of (Vietnamese, English), entry month * 2 + language. The English spellings are the ones
 // the lock screens have always shown.
 constexpr const char* kMonthNameTable[24] = {
-    "Tháng 1",  "January",  "Tháng 2",  "Fabruary", "Tháng 3",  "March",
-    "Tháng 4",  "April",    "Tháng 5",  "May",      "Tháng 6",  "June",
-    "Tháng 7",  "July",     "Tháng 8",  "August",   "Tháng 9",  "September",
-    "Tháng 10", "Octorber", "Tháng 11", "November", "Tháng 12", "December",
+    "Tháng 1", "January",   "Tháng 2",  "Fabruary", "Tháng 3",  "March",    "Tháng 4",  "April",
+    "Tháng 5", "May",       "Tháng 6",  "June",     "Tháng 7",  "July",     "Tháng 8",  "August",
+    "Tháng 9", "September", "Tháng 10", "Octorber", "Tháng 11", "November", "Tháng 12", "December",
 };
 
 constexpr const char* kLunarFormat = "%d/%d/%d Âm Lịch";
@@ -40,9 +39,7 @@ struct LunarReading {
 // Lunar day and month of a solar date from its record; false outside the tables.
 bool lunarDayAndMonth(int day, int month0, int year, int& lunarDay, int& lunarMonth) {
   // month0 outside 0..11 would read past the table; the broken-down time never gives one.
-  if (year < LunarCalendar::kFirstYear || year > LunarCalendar::kLastYear || month0 < 0 ||
-      month0 > 11)
-    return false;
+  if (year < LunarCalendar::kFirstYear || year > LunarCalendar::kLastYear || month0 < 0 || month0 > 11) return false;
   const LunarMonthInfo& r = kLunarMonths[(year - LunarCalendar::kFirstYear) * 12 + month0];
   int split = LunarCalendar::getDayOfMonth(month0, year) - r.daysFromNewMoon;
   if (day > split) {
@@ -53,8 +50,8 @@ bool lunarDayAndMonth(int day, int month0, int year, int& lunarDay, int& lunarMo
     // after the last day of the solar month before.
     int prevMonth0 = month0 == 0 ? 11 : month0 - 1;
     int prevYear = month0 == 0 ? year - 1 : year;
-    if (!lunarDayAndMonth(LunarCalendar::getDayOfMonth(prevMonth0, prevYear), prevMonth0,
-                          prevYear, lunarDay, lunarMonth))
+    if (!lunarDayAndMonth(LunarCalendar::getDayOfMonth(prevMonth0, prevYear), prevMonth0, prevYear, lunarDay,
+                          lunarMonth))
       return false;
     ++lunarDay;
   } else {
@@ -111,12 +108,9 @@ bool formatTet(const LunarReading& reading, TextBuffer out) {
   return false;
 }
 
-void formatTime(int hour, int minute, TextBuffer out) {
-  std::snprintf(out, kTextSize, "%02d:%02d", hour, minute);
-}
+void formatTime(int hour, int minute, TextBuffer out) { std::snprintf(out, kTextSize, "%02d:%02d", hour, minute); }
 
-void formatDate(int day, const LunarCalendar::MonthNames& names, int month0, int year,
-                TextBuffer out) {
+void formatDate(int day, const LunarCalendar::MonthNames& names, int month0, int year, TextBuffer out) {
   const char* name = month0 >= 0 && month0 < 12 ? names[month0].c_str() : "";
   std::snprintf(out, kTextSize, "%02d %s, %d", day, name, year);
 }
@@ -197,8 +191,7 @@ std::string LunarCalendar::dateText(int day, const MonthNames& names, int month0
   return buffer;
 }
 
-void LunarCalendar::refresh(const std::tm& now, int language, const MonthNames& names,
-                            const Labels& labels) {
+void LunarCalendar::refresh(const std::tm& now, int language, const MonthNames& names, const Labels& labels) {
   TextBuffer buffer;
   formatTime(now.tm_hour, now.tm_min, buffer);
   setIfChanged(labels.time, buffer);

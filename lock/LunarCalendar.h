@@ -36,7 +36,7 @@ class LunarCalendar {
     bool hasLunar = false;
     std::string lunar;  // "%d/%d/%d Âm Lịch"
     bool hasTet = false;
-    std::string tet;    // greeting, eve or countdown
+    std::string tet;  // greeting, eve or countdown
   };
 
   // 0 Vietnamese when the code is "vi" or "vn", otherwise 1 English.
@@ -52,7 +52,7 @@ class LunarCalendar {
   // The lunar texts of a solar date (day 1..31, month0 0..11, full year).
   static LunarTexts convertSolar2Lunar(int day, int month0, int year);
 
-  static std::string timeText(int hour, int minute);  // "%02d:%02d"
+  static std::string timeText(int hour, int minute);                                    // "%02d:%02d"
   static std::string dateText(int day, const MonthNames& names, int month0, int year);  // "%02d %s, %d"
 
   // The refresh of the four texts for the local time now: time and date always; the lunar

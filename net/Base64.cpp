@@ -3,7 +3,7 @@
 namespace {
 // '_' in place of the usual '/', which would split the name into folders.
 const char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+_";
-}
+}  // namespace
 
 std::string base64_encode(const unsigned char* data, unsigned int length) {
   std::string out;

@@ -6,8 +6,8 @@
 #include "platform/FileUtils.h"
 
 std::string CachePath::fileName(const std::string& url, const std::string& extension) {
-  std::string name = base64_encode(reinterpret_cast<const unsigned char*>(url.data()),
-                                   static_cast<unsigned int>(url.size()));
+  std::string name =
+      base64_encode(reinterpret_cast<const unsigned char*>(url.data()), static_cast<unsigned int>(url.size()));
   if (name.size() + extension.size() <= kMaxFileName) return name + extension;
   // The encoding never makes a '-', so a digest name can never be taken for an encoded one.
   unsigned char digest[EVP_MAX_MD_SIZE];

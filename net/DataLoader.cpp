@@ -9,8 +9,8 @@
 
 std::string DataLoader::cachePathFor(const std::string& url) { return CachePath::forUrl(kCacheFolder, url, ".txt"); }
 
-void DataLoader::loadDataOrvik(std::string url, BeginCallback onBegin, FailCallback onFail,
-                               CompleteCallback onComplete, bool useCache, int type) {
+void DataLoader::loadDataOrvik(std::string url, BeginCallback onBegin, FailCallback onFail, CompleteCallback onComplete,
+                               bool useCache, int type) {
   auto* loader = new DataLoader();
   loader->mUrl = std::move(url);
   loader->mTypeLoadding = type;
@@ -45,8 +45,8 @@ void DataLoader::startDownloadOrvik(const std::string& url) {
 }
 
 void DataLoader::onHttpRequestCompletedOrvik(eng::HttpClient*, eng::HttpResponse* response) {
-  const bool ok = response && response->isSucceed() && response->getResponseCode() == 200 &&
-                  !response->getResponseData()->empty();
+  const bool ok =
+      response && response->isSucceed() && response->getResponseCode() == 200 && !response->getResponseData()->empty();
   if (!ok) {
     if (!mOnFail) return;
     if (mTypeLoadding != TYPE_LOAD_NETWORK_FIRST) {

@@ -226,7 +226,8 @@ void Sequence::stop() {
   ActionInterval::stop();
 }
 bool Sequence::changesOnlyTheLook() const {
-  return std::all_of(mActions.begin(), mActions.end(), [](const FiniteTimeAction* a) { return a->changesOnlyTheLook(); });
+  return std::all_of(mActions.begin(), mActions.end(),
+                     [](const FiniteTimeAction* a) { return a->changesOnlyTheLook(); });
 }
 
 void Sequence::update(float t) {
@@ -293,7 +294,8 @@ void Spawn::stop() {
   ActionInterval::stop();
 }
 bool Spawn::changesOnlyTheLook() const {
-  return std::all_of(mActions.begin(), mActions.end(), [](const FiniteTimeAction* a) { return a->changesOnlyTheLook(); });
+  return std::all_of(mActions.begin(), mActions.end(),
+                     [](const FiniteTimeAction* a) { return a->changesOnlyTheLook(); });
 }
 
 void Spawn::update(float t) {
@@ -399,12 +401,18 @@ CallFunc* CallFunc::clone() const { return create(mFunction); }
 
 Show* Show::create() { return autoreleased(new Show()); }
 ActionInstant* Show::reverse() const { return Hide::create(); }
-void Show::execute() { if (mTarget) mTarget->setVisible(true); }
+void Show::execute() {
+  if (mTarget) mTarget->setVisible(true);
+}
 Hide* Hide::create() { return autoreleased(new Hide()); }
 ActionInstant* Hide::reverse() const { return Show::create(); }
-void Hide::execute() { if (mTarget) mTarget->setVisible(false); }
+void Hide::execute() {
+  if (mTarget) mTarget->setVisible(false);
+}
 RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
-void RemoveSelf::execute() { if (mTarget) mTarget->removeFromParentAndCleanup(true); }
+void RemoveSelf::execute() {
+  if (mTarget) mTarget->removeFromParentAndCleanup(true);
+}
 
 // ---- Animation
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
@@ -435,8 +443,8 @@ Animate::~Animate() {
   if (mOriginalFrame) mOriginalFrame->release();
 }
 Animate* Animate::clone() const {
-  auto* copy = Animation::createWithSpriteFrames(mAnimation->getFrames(), mAnimation->getDelayPerUnit(),
-                                                 mAnimation->getLoops());
+  auto* copy =
+      Animation::createWithSpriteFrames(mAnimation->getFrames(), mAnimation->getDelayPerUnit(), mAnimation->getLoops());
   copy->setRestoreOriginalFrame(mAnimation->getRestoreOriginalFrame());
   return create(copy);
 }

@@ -61,9 +61,17 @@ class ActionInterval : public FiniteTimeAction {
 
 class ActionInstant : public FiniteTimeAction {
  public:
-  void startWithTarget(Node* target) override { FiniteTimeAction::startWithTarget(target); mDone = false; }
+  void startWithTarget(Node* target) override {
+    FiniteTimeAction::startWithTarget(target);
+    mDone = false;
+  }
   void step(float) override { update(1); }
-  void update(float) override { if (!mDone) { mDone = true; execute(); } }
+  void update(float) override {
+    if (!mDone) {
+      mDone = true;
+      execute();
+    }
+  }
   bool isDone() const override { return mDone; }
 
  protected:
@@ -172,7 +180,9 @@ class Sequence : public ActionInterval {
   bool changesOnlyTheLook() const override;
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   template <class... A>
-  static Sequence* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
+  static Sequence* create(A*... actions) {
+    return create(std::vector<FiniteTimeAction*>{actions...});
+  }
   ~Sequence() override;
   Sequence* clone() const override;
   Sequence* reverse() const override;
@@ -245,7 +255,9 @@ class CallFunc : public ActionInstant {
   CallFunc* reverse() const override { return clone(); }
 
  protected:
-  void execute() override { if (mFunction) mFunction(); }
+  void execute() override {
+    if (mFunction) mFunction();
+  }
 
  private:
   std::function<void()> mFunction;
@@ -256,6 +268,7 @@ class Show : public ActionInstant {
   static Show* create();
   Show* clone() const override { return create(); }
   ActionInstant* reverse() const override;
+
  protected:
   void execute() override;
 };
@@ -265,6 +278,7 @@ class Hide : public ActionInstant {
   static Hide* create();
   Hide* clone() const override { return create(); }
   ActionInstant* reverse() const override;
+
  protected:
   void execute() override;
 };
@@ -274,6 +288,7 @@ class RemoveSelf : public ActionInstant {
   static RemoveSelf* create();
   RemoveSelf* clone() const override { return create(); }
   RemoveSelf* reverse() const override { return create(); }
+
  protected:
   void execute() override;
 };

@@ -1,12 +1,10 @@
 #include "platform/AudioEngine.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <map>
 
 #include "platform/FileUtils.h"

@@ -27,9 +27,9 @@ Director::Director()
       mEventDispatcher(std::make_unique<EventDispatcher>()),
       mRenderer(std::make_unique<Renderer>()) {
   // The action manager steps before every other per-frame update.
-  mScheduler->scheduleUpdate(mActionManager.get(), -1000, false,
-                             [this](float dt) { mActionManager->update(dt); },
-                             [this]() { return mActionManager->hasRunningActions(); });
+  mScheduler->scheduleUpdate(
+      mActionManager.get(), -1000, false, [this](float dt) { mActionManager->update(dt); },
+      [this]() { return mActionManager->hasRunningActions(); });
 }
 
 Director::~Director() = default;
@@ -56,9 +56,7 @@ void Director::setOpenGLView(GLView* view) {
   mSceneDirty = mDamageAll = true;
 }
 
-Size Director::getWinSize() const {
-  return mView ? mView->getDesignResolutionSize() : Size(720, 1200);
-}
+Size Director::getWinSize() const { return mView ? mView->getDesignResolutionSize() : Size(720, 1200); }
 
 void Director::runWithScene(Scene* scene) {
   if (scene && scene == mRunningScene.get()) return;
@@ -95,9 +93,9 @@ void Director::purge() {
   mEventDispatcher->removeAllEventListeners();
   mActionManager->removeAllActions();
   mScheduler->unscheduleAll();
-  mScheduler->scheduleUpdate(mActionManager.get(), -1000, false,
-                             [this](float dt) { mActionManager->update(dt); },
-                             [this]() { return mActionManager->hasRunningActions(); });
+  mScheduler->scheduleUpdate(
+      mActionManager.get(), -1000, false, [this](float dt) { mActionManager->update(dt); },
+      [this]() { return mActionManager->hasRunningActions(); });
   scene.reset();
   // The engine is ending: downloads still in flight are cancelled and never delivered.
   if (mEndRequested) HttpClient::destroyInstance();

@@ -17,7 +17,10 @@ DrawNode* DrawNode::create() {
 void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
   mShapes.push_back({Shape::Polygon,
                      {origin, Vec2(destination.x, origin.y), destination, Vec2(origin.x, destination.y)},
-                     0, 0, 0, color});
+                     0,
+                     0,
+                     0,
+                     color});
   markDirty();
 }
 

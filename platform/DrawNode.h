@@ -15,8 +15,8 @@ class DrawNode : public Node {
 
   void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
   // angle is immaterial for a full disc; segments only matter when few.
-  void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, float scaleX,
-                       float scaleY, const Color4F& color);
+  void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, float scaleX, float scaleY,
+                       const Color4F& color);
   void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, const Color4F& color) {
     drawSolidCircle(center, radius, angle, segments, 1, 1, color);
   }

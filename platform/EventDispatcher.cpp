@@ -129,8 +129,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& locati
       if (phase != TouchPhase::MOVED) claimed.erase(std::find(claimed.begin(), claimed.end(), id));
       if (phase == TouchPhase::MOVED && listener->onTouchMoved) listener->onTouchMoved(touch.get(), &event);
       if (phase == TouchPhase::ENDED && listener->onTouchEnded) listener->onTouchEnded(touch.get(), &event);
-      if (phase == TouchPhase::CANCELLED && listener->onTouchCancelled)
-        listener->onTouchCancelled(touch.get(), &event);
+      if (phase == TouchPhase::CANCELLED && listener->onTouchCancelled) listener->onTouchCancelled(touch.get(), &event);
       if (listener->mSwallow) break;
     }
     if (event.isStopped()) break;

@@ -22,7 +22,10 @@ class Touch : public Ref {
   Vec2 getPreviousLocation() const { return mPrevious; }
   Vec2 getStartLocation() const { return mStart; }
   Vec2 getDelta() const { return mLocation - mPrevious; }
-  void moveTo(const Vec2& location) { mPrevious = mLocation; mLocation = location; }
+  void moveTo(const Vec2& location) {
+    mPrevious = mLocation;
+    mLocation = location;
+  }
 
  private:
   int mId = 0;

@@ -35,7 +35,6 @@ std::string homeFolder() {
   return "";
 }
 
-
 bool writeAll(int fd, const std::string& data) {
   const char* p = data.data();
   std::size_t left = data.size();

@@ -23,16 +23,16 @@ class FileUtils {
   // path made absolute against the current folder (empty stays empty).
   static std::string absolutePath(const std::string& path);
 
-  bool isFileExist(const std::string& path) const;       // a regular file (relative: under the resource root)
+  bool isFileExist(const std::string& path) const;  // a regular file (relative: under the resource root)
   bool isDirectoryExist(const std::string& path) const;
-  bool createDirectory(const std::string& path) const;   // with its parents; true if it exists afterwards
+  bool createDirectory(const std::string& path) const;  // with its parents; true if it exists afterwards
   bool removeFile(const std::string& path) const;
   // Moves a file into place in one step (over any file already there); same file system only.
   bool renameFile(const std::string& from, const std::string& to) const;
 
   // Whole-file reading and writing; false when the file cannot be read / written.
   bool getContents(const std::string& path, std::string& out) const;
-  std::string getStringFromFile(const std::string& path) const;  // "" when unreadable
+  std::string getStringFromFile(const std::string& path) const;                    // "" when unreadable
   bool writeStringToFile(const std::string& data, const std::string& path) const;  // via a temporary, then rename
 
  private:

@@ -27,9 +27,7 @@ void GLView::updateScale() {
   if (mPolicy == ResolutionPolicy::SHOW_ALL) mScaleX = mScaleY = std::min(mScaleX, mScaleY);
 }
 
-Vec2 GLView::frameToDesign(float px, float py) const {
-  return Vec2(px / mScaleX, (mFrameSize.height - py) / mScaleY);
-}
+Vec2 GLView::frameToDesign(float px, float py) const { return Vec2(px / mScaleX, (mFrameSize.height - py) / mScaleY); }
 
 HeadlessView* HeadlessView::create(float width, float height) {
   auto* v = new HeadlessView();

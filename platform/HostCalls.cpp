@@ -75,8 +75,8 @@ void HostCalls::unregisterAll() {
   registry().clear();
 }
 
-bool HostCalls::getStaticMethodInfo(HostMethodInfo& info, const char* className,
-                                    const char* methodName, const char* signature) {
+bool HostCalls::getStaticMethodInfo(HostMethodInfo& info, const char* className, const char* methodName,
+                                    const char* signature) {
   info.method = nullptr;
   if (!className || !methodName || !signature) return false;
   info.className = className;
@@ -91,19 +91,18 @@ bool HostCalls::getStaticMethodInfo(HostMethodInfo& info, const char* className,
 
 void HostCalls::callStaticVoidMethod(const HostMethodInfo& info, const std::vector<HostArg>& args) {
   if (!info.method) {
-    log("host call %s.%s%s: method not found", info.className.c_str(), info.methodName.c_str(),
-        info.signature.c_str());
+    log("host call %s.%s%s: method not found", info.className.c_str(), info.methodName.c_str(), info.signature.c_str());
     return;
   }
   std::vector<ArgKind> kinds;
   if (!parseVoidSignature(info.signature, kinds)) {
-    log("host call %s.%s%s: unsupported signature", info.className.c_str(),
-        info.methodName.c_str(), info.signature.c_str());
+    log("host call %s.%s%s: unsupported signature", info.className.c_str(), info.methodName.c_str(),
+        info.signature.c_str());
     return;
   }
   if (!argsMatch(kinds, args)) {
-    log("host call %s.%s%s: arguments %s do not match", info.className.c_str(),
-        info.methodName.c_str(), info.signature.c_str(), describeArgs(args).c_str());
+    log("host call %s.%s%s: arguments %s do not match", info.className.c_str(), info.methodName.c_str(),
+        info.signature.c_str(), describeArgs(args).c_str());
     return;
   }
   // Called outside the lock: the host may register or call back from inside.

@@ -24,13 +24,12 @@ class HostCalls {
   static HostCalls* getInstance();
 
   // Host side: offers a static method. The signature is JNI-style, e.g. "(Ljava/lang/String;)V".
-  void registerStaticMethod(const std::string& className, const std::string& methodName,
-                            const std::string& signature, HostMethod method);
+  void registerStaticMethod(const std::string& className, const std::string& methodName, const std::string& signature,
+                            HostMethod method);
   void unregisterAll();
 
   // Native side: finds a static method; false when the class or the method is missing.
-  bool getStaticMethodInfo(HostMethodInfo& info, const char* className, const char* methodName,
-                           const char* signature);
+  bool getStaticMethodInfo(HostMethodInfo& info, const char* className, const char* methodName, const char* signature);
   // Calls a method found by getStaticMethodInfo. Arguments must match its signature
   // ("I" for int, "Ljava/lang/String;" for string); a mismatch is logged and the call skipped.
   void callStaticVoidMethod(const HostMethodInfo& info, const std::vector<HostArg>& args = {});

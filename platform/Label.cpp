@@ -110,7 +110,7 @@ void Label::layout() {
   }
   pango_layout_set_alignment(mLayout, mHAlign == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
                                       : mHAlign == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
-                                                                          : PANGO_ALIGN_LEFT);
+                                                                         : PANGO_ALIGN_LEFT);
   pango_layout_set_spacing(mLayout, 0);
   {
     PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
@@ -187,8 +187,7 @@ bool Label::drawRaster(Renderer& renderer, const AffineTransform& nodeToWorld, f
   const double sx = d.a, sy = -d.d;
   const bool same = mRaster && mRasterShape == mShapes && std::fabs(sx - mRasterSx) < 1e-9 &&
                     std::fabs(sy - mRasterSy) < 1e-9 && mRasterColor.r == mTextColor.r &&
-                    mRasterColor.g == mTextColor.g && mRasterColor.b == mTextColor.b &&
-                    mRasterColor.a == mTextColor.a;
+                    mRasterColor.g == mTextColor.g && mRasterColor.b == mTextColor.b && mRasterColor.a == mTextColor.a;
   if (!same) {
     // The picture covers the ink (accents reach above the line box) and the line box.
     PangoRectangle ink, logical;

@@ -19,14 +19,16 @@ class Label : public Node {
   bool deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const override;
   // dimensions: 0 x 0 for a box that fits the text; a width > 0 wraps lines at that width.
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                              const Size& dimensions = Size(0, 0),
-                              TextHAlignment hAlignment = TextHAlignment::LEFT,
+                              const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::LEFT,
                               TextVAlignment vAlignment = TextVAlignment::TOP);
   // Loads a font ahead of its first label (while pictures decode on other threads).
   static void preloadFont(const std::string& fontFile);
   ~Label() override;
   const char* kind() const override { return "Label"; }
-  void fillInfo(NodeInfo& info) const override { info.text = mText; info.file = mFontFile; }
+  void fillInfo(NodeInfo& info) const override {
+    info.text = mText;
+    info.file = mFontFile;
+  }
 
   void setString(const std::string& text);
   const std::string& getString() const { return mText; }
@@ -35,15 +37,28 @@ class Label : public Node {
   void setColor(const Color3B& color) override;
   void setFontSize(float size);
   float getFontSize() const { return mFontSize; }
-  void setAlignment(TextHAlignment h) { mHAlign = h; invalidate(); }
-  void setAlignment(TextHAlignment h, TextVAlignment v) { mHAlign = h; mVAlign = v; invalidate(); }
-  void setVerticalAlignment(TextVAlignment v) { mVAlign = v; invalidate(); }
+  void setAlignment(TextHAlignment h) {
+    mHAlign = h;
+    invalidate();
+  }
+  void setAlignment(TextHAlignment h, TextVAlignment v) {
+    mHAlign = h;
+    mVAlign = v;
+    invalidate();
+  }
+  void setVerticalAlignment(TextVAlignment v) {
+    mVAlign = v;
+    invalidate();
+  }
   TextHAlignment getHorizontalAlignment() const { return mHAlign; }
   void setDimensions(float width, float height);
   void setWidth(float width) { setDimensions(width, mDimensions.height); }
   // Wraps lines longer than width but, unlike a fixed width, keeps the box as wide as the
   // widest line: a short text stays narrow. 0 turns it off.
-  void setMaxLineWidth(float width) { mMaxLineWidth = width; invalidate(); }
+  void setMaxLineWidth(float width) {
+    mMaxLineWidth = width;
+    invalidate();
+  }
   float getMaxLineWidth() const { return mMaxLineWidth; }
   // Distance between baselines, in points; 0 for the font's own.
   void setLineHeight(float height);

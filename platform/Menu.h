@@ -57,7 +57,9 @@ class Menu : public Node, public MenuControl {
   static Menu* create();
   static Menu* createWithArray(const std::vector<MenuItemImage*>& items);
   template <class... I>
-  static Menu* create(I*... items) { return createWithArray(std::vector<MenuItemImage*>{items...}); }
+  static Menu* create(I*... items) {
+    return createWithArray(std::vector<MenuItemImage*>{items...});
+  }
   ~Menu() override;
   const char* kind() const override { return "Menu"; }
 

@@ -38,7 +38,9 @@ Node::~Node() {
 }
 
 // ---- tree
-void Node::addChild(Node* child) { addChild(child, child ? child->mLocalZOrder : 0, child ? child->mTag : INVALID_TAG); }
+void Node::addChild(Node* child) {
+  addChild(child, child ? child->mLocalZOrder : 0, child ? child->mTag : INVALID_TAG);
+}
 void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->mTag : INVALID_TAG); }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
@@ -286,8 +288,8 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, const_cast<Node*>(this)); }
 void Node::scheduleUpdate() {
-  scheduler()->scheduleUpdate(this, 0, !mRunning, [this](float dt) { update(dt); },
-                              [this]() { return isUpdateBusy(); });
+  scheduler()->scheduleUpdate(
+      this, 0, !mRunning, [this](float dt) { update(dt); }, [this]() { return isUpdateBusy(); });
 }
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 void Node::unscheduleAllCallbacks() { scheduler()->unscheduleAllForTarget(this); }
@@ -318,8 +320,7 @@ Rect Node::boxBounds(const Renderer& renderer, const AffineTransform& toWorld, f
   return Rect(x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin);
 }
 
-void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
-                 bool parentCascades) {
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity, bool parentCascades) {
   if (!mVisible) return;
   sortChildren();
   AffineTransform toWorld = parentToWorld * getNodeToParentTransform();

@@ -18,10 +18,10 @@ class Scene;
 
 // What a scene dump shows of a node beyond its transform.
 struct NodeInfo {
-  std::string text;   // labels
-  std::string file;   // sprites: the picture's path
+  std::string text;  // labels
+  std::string file;  // sprites: the picture's path
   bool hasRect = false;
-  Rect rect;          // sprites: the sub-rectangle of the picture, in pixels
+  Rect rect;  // sprites: the sub-rectangle of the picture, in pixels
 };
 
 class Node : public Ref {

@@ -83,14 +83,15 @@ uint8_t channel8(double v) { return uint8_t(uint16_t(std::clamp(v, 0.0, 1.0) * 6
 void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i c = _mm_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
+  const __m128i c =
+      _mm_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
   const __m128i half = _mm_set1_epi16(0x80), k257 = _mm_set1_epi16(0x101), zero = _mm_setzero_si128();
   for (; i + 4 <= n; i += 4) {
     uint32_t m4;
     std::memcpy(&m4, mask + i, 4);
     if (!m4) continue;
     __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m4)), zero);  // m0 m1 m2 m3
-    m = _mm_unpacklo_epi16(m, m);                                       // m0 m0 m1 m1 m2 m2 m3 m3
+    m = _mm_unpacklo_epi16(m, m);                                     // m0 m0 m1 m1 m2 m2 m3 m3
     // (t + (t >> 8)) >> 8 is the high half of t * 257 for every 16-bit t.
     const __m128i lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_unpacklo_epi32(m, m)), half), k257);
     const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_unpackhi_epi32(m, m)), half), k257);
@@ -150,10 +151,9 @@ void ParticleFlower::emit() {
   p.tangentialAccel = kTangentialAccel;
   p.life = std::max(0.1f, kLife + kLifeVar * u(mRandom));
   auto clamp01 = [](float v) { return std::clamp(v, 0.f, 1.f); };
-  p.color = Color4F(clamp01(kStartColor.r + kStartColorVar.r * u(mRandom)),
-                    clamp01(kStartColor.g + kStartColorVar.g * u(mRandom)),
-                    clamp01(kStartColor.b + kStartColorVar.b * u(mRandom)),
-                    clamp01(kStartColor.a + kStartColorVar.a * u(mRandom)));
+  p.color = Color4F(
+      clamp01(kStartColor.r + kStartColorVar.r * u(mRandom)), clamp01(kStartColor.g + kStartColorVar.g * u(mRandom)),
+      clamp01(kStartColor.b + kStartColorVar.b * u(mRandom)), clamp01(kStartColor.a + kStartColorVar.a * u(mRandom)));
   p.deltaColor = Color4F((kEndColor.r - p.color.r) / p.life, (kEndColor.g - p.color.g) / p.life,
                          (kEndColor.b - p.color.b) / p.life, (kEndColor.a - p.color.a) / p.life);
   p.size = std::max(0.f, kSize + kSizeVar * u(mRandom));
@@ -181,8 +181,8 @@ void ParticleFlower::update(float dt) {
     Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel;
     p.dir = p.dir + accel * dt;
     p.pos = p.pos + p.dir * dt;
-    p.color = Color4F(p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
-                      p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt);
+    p.color = Color4F(p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt, p.color.b + p.deltaColor.b * dt,
+                      p.color.a + p.deltaColor.a * dt);
     p.size = std::max(0.f, p.size + p.deltaSize * dt);
   }
   mParticles.erase(std::remove_if(mParticles.begin(), mParticles.end(), [](const Particle& p) { return p.life <= 0; }),

@@ -44,14 +44,32 @@ template <class T>
 class RefPtr {
  public:
   RefPtr() = default;
-  RefPtr(T* p) : mPtr(p) { if (mPtr) mPtr->retain(); }
+  RefPtr(T* p) : mPtr(p) {
+    if (mPtr) mPtr->retain();
+  }
   RefPtr(const RefPtr& o) : RefPtr(o.mPtr) {}
   RefPtr(RefPtr&& o) noexcept : mPtr(o.mPtr) { o.mPtr = nullptr; }
-  ~RefPtr() { if (mPtr) mPtr->release(); }
+  ~RefPtr() {
+    if (mPtr) mPtr->release();
+  }
   // reset retains the new pointer before releasing the old one, so self-assignment is safe.
-  RefPtr& operator=(const RefPtr& o) { reset(o.mPtr); return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
-  RefPtr& operator=(RefPtr&& o) noexcept { if (this != &o) { T* old = mPtr; mPtr = o.mPtr; o.mPtr = nullptr; if (old) old->release(); } return *this; }
-  RefPtr& operator=(T* p) { reset(p); return *this; }
+  RefPtr& operator=(const RefPtr& o) {
+    reset(o.mPtr);
+    return *this;
+  }  // NOLINT(bugprone-unhandled-self-assignment)
+  RefPtr& operator=(RefPtr&& o) noexcept {
+    if (this != &o) {
+      T* old = mPtr;
+      mPtr = o.mPtr;
+      o.mPtr = nullptr;
+      if (old) old->release();
+    }
+    return *this;
+  }
+  RefPtr& operator=(T* p) {
+    reset(p);
+    return *this;
+  }
   void reset(T* p = nullptr) {
     if (p) p->retain();
     T* old = mPtr;
@@ -73,21 +91,43 @@ template <class T>
 class RefVector {
  public:
   RefVector() = default;
-  RefVector(const RefVector& o) : mItems(o.mItems) { for (T* p : mItems) p->retain(); }
+  RefVector(const RefVector& o) : mItems(o.mItems) {
+    for (T* p : mItems) p->retain();
+  }
   RefVector& operator=(const RefVector& o) {
-    if (this != &o) { RefVector copy(o); std::swap(mItems, copy.mItems); }
+    if (this != &o) {
+      RefVector copy(o);
+      std::swap(mItems, copy.mItems);
+    }
     return *this;
   }
   ~RefVector() { clear(); }
 
-  void pushBack(T* p) { p->retain(); mItems.push_back(p); }
-  void insert(std::size_t index, T* p) { p->retain(); mItems.insert(mItems.begin() + index, p); }
-  void popBack() { T* p = mItems.back(); mItems.pop_back(); p->release(); }
-  void erase(std::size_t index) { T* p = mItems[index]; mItems.erase(mItems.begin() + index); p->release(); }
+  void pushBack(T* p) {
+    p->retain();
+    mItems.push_back(p);
+  }
+  void insert(std::size_t index, T* p) {
+    p->retain();
+    mItems.insert(mItems.begin() + index, p);
+  }
+  void popBack() {
+    T* p = mItems.back();
+    mItems.pop_back();
+    p->release();
+  }
+  void erase(std::size_t index) {
+    T* p = mItems[index];
+    mItems.erase(mItems.begin() + index);
+    p->release();
+  }
   // Removes the first element equal to p; false when there is none.
   bool eraseObject(const T* p) {
     for (std::size_t i = 0; i < mItems.size(); ++i)
-      if (mItems[i] == p) { erase(i); return true; }
+      if (mItems[i] == p) {
+        erase(i);
+        return true;
+      }
     return false;
   }
   void clear() {
@@ -96,7 +136,8 @@ class RefVector {
     for (T* p : items) p->release();
   }
   bool contains(const T* p) const {
-    for (T* q : mItems) if (q == p) return true;
+    for (T* q : mItems)
+      if (q == p) return true;
     return false;
   }
   T* at(std::size_t i) const { return mItems[i]; }

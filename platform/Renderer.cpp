@@ -45,7 +45,8 @@ void Renderer::begin(int width, int height, const Size& designSize, const Rect* 
   mArea = Area{0, 0, width, height};
   if (area) {
     const int x0 = std::max(0, int(std::floor(area->getMinX()))), y0 = std::max(0, int(std::floor(area->getMinY())));
-    const int x1 = std::min(width, int(std::ceil(area->getMaxX()))), y1 = std::min(height, int(std::ceil(area->getMaxY())));
+    const int x1 = std::min(width, int(std::ceil(area->getMaxX()))),
+              y1 = std::min(height, int(std::ceil(area->getMaxY())));
     mArea = Area{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     cairo_rectangle(mCr, mArea.x, mArea.y, mArea.w, mArea.h);
     cairo_clip(mCr);

@@ -29,8 +29,8 @@ Scale9Sprite::~Scale9Sprite() {
 
 void Scale9Sprite::setCapInsets(const Rect& insets) {
   if (insets.size.width <= 0 || insets.size.height <= 0) {
-    mInsets = Rect(mOriginalSize.width / 3, mOriginalSize.height / 3, mOriginalSize.width / 3,
-                   mOriginalSize.height / 3);
+    mInsets =
+        Rect(mOriginalSize.width / 3, mOriginalSize.height / 3, mOriginalSize.width / 3, mOriginalSize.height / 3);
   } else {
     mInsets = insets;
   }
@@ -63,8 +63,16 @@ void Scale9Sprite::compose(int width, int height) {
   double sy[4] = {0, mInsets.getMinY(), mInsets.getMaxY(), sh};
   double left = sx[1] * fx, right = (sw - sx[2]) * fx, top = sy[1] * fy, bottom = (sh - sy[2]) * fy;
   // A target smaller than its corners shrinks the corners evenly.
-  if (left + right > width) { double r = width / (left + right); left *= r; right *= r; }
-  if (top + bottom > height) { double r = height / (top + bottom); top *= r; bottom *= r; }
+  if (left + right > width) {
+    double r = width / (left + right);
+    left *= r;
+    right *= r;
+  }
+  if (top + bottom > height) {
+    double r = height / (top + bottom);
+    top *= r;
+    bottom *= r;
+  }
   double dx[4] = {0, left, width - right, double(width)};
   double dy[4] = {0, top, height - bottom, double(height)};
   for (int r = 0; r < 3; ++r) {
@@ -163,8 +171,8 @@ bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& nod
 }
 
 void Scale9Sprite::appendClipShape(cairo_t* cr, const AffineTransform& t) const {
-  Vec2 p[4] = {t.apply({0, 0}), t.apply({mContentSize.width, 0}),
-               t.apply({mContentSize.width, mContentSize.height}), t.apply({0, mContentSize.height})};
+  Vec2 p[4] = {t.apply({0, 0}), t.apply({mContentSize.width, 0}), t.apply({mContentSize.width, mContentSize.height}),
+               t.apply({0, mContentSize.height})};
   cairo_move_to(cr, p[0].x, p[0].y);
   for (int i = 1; i < 4; ++i) cairo_line_to(cr, p[i].x, p[i].y);
   cairo_close_path(cr);

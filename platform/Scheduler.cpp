@@ -5,8 +5,8 @@
 
 namespace eng {
 
-void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
-                         bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
+                         const std::string& key) {
   // The same key on the same target replaces the earlier callback.
   unschedule(key, target);
   if (paused) mPaused.insert(target);
@@ -39,8 +39,7 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
   return false;
 }
 
-void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback,
-                               std::function<bool()> busy) {
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback, std::function<bool()> busy) {
   unscheduleUpdate(target);
   if (paused) mPaused.insert(target);
   Update u;

@@ -18,8 +18,8 @@ class Scheduler {
   static constexpr int kMaxCatchUp = 5;
 
   // Calls callback every interval seconds (0 = every frame), repeat + 1 times in all, after delay.
-  void schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
-                bool paused, const std::string& key);
+  void schedule(Callback callback, void* target, float interval, unsigned repeat, float delay, bool paused,
+                const std::string& key);
   void schedule(Callback callback, void* target, float interval, bool paused, const std::string& key) {
     schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0, paused, key);
   }
@@ -28,8 +28,7 @@ class Scheduler {
 
   // A per-frame update; a lower priority runs first. busy, when given, says whether the update
   // has work now; one without it always has (the loop does not sleep through it).
-  void scheduleUpdate(void* target, int priority, bool paused, Callback callback,
-                      std::function<bool()> busy = {});
+  void scheduleUpdate(void* target, int priority, bool paused, Callback callback, std::function<bool()> busy = {});
   void unscheduleUpdate(void* target);
 
   void unscheduleAllForTarget(void* target);

@@ -43,12 +43,8 @@ float ungive(float shown, float limit) {
 struct Range {
   float lo, hi;
 };
-Range xRange(const Vec2& min, const Vec2& max) {
-  return min.x > max.x ? Range{max.x, max.x} : Range{min.x, max.x};
-}
-Range yRange(const Vec2& min, const Vec2& max) {
-  return min.y > max.y ? Range{min.y, min.y} : Range{min.y, max.y};
-}
+Range xRange(const Vec2& min, const Vec2& max) { return min.x > max.x ? Range{max.x, max.x} : Range{min.x, max.x}; }
+Range yRange(const Vec2& min, const Vec2& max) { return min.y > max.y ? Range{min.y, min.y} : Range{min.y, max.y}; }
 
 float bandAxis(float offset, const Range& r, float limit, bool bounce) {
   if (offset > r.hi) return bounce ? r.hi + give(offset - r.hi, limit) : r.hi;

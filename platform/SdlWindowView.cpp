@@ -48,8 +48,8 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
   // The window surface straight, not through a GL texture: our frames are drawn on the CPU,
   // and on a machine without a GPU a GL in between is a software one with threads and copies.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     fail(error, std::string("cannot open a window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -168,8 +168,8 @@ void SdlWindowView::presentToTexture(const Renderer& renderer) {
   if (area.w > 0 && area.h > 0) {
     const int pitch = cairo_image_surface_get_stride(s);
     const SDL_Rect rect{area.x, area.y, area.w, area.h};
-    SDL_UpdateTexture(mTexture, &rect, cairo_image_surface_get_data(s) + std::size_t(area.y) * pitch + std::size_t(area.x) * 4,
-                      pitch);
+    SDL_UpdateTexture(mTexture, &rect,
+                      cairo_image_surface_get_data(s) + std::size_t(area.y) * pitch + std::size_t(area.x) * 4, pitch);
   }
   SDL_RenderClear(mRenderer);
   SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
@@ -236,8 +236,7 @@ bool SdlWindowView::pollEvents() {
       case SDL_FINGERUP: {
         Phase phase = e.type == SDL_FINGERDOWN ? Phase::BEGAN : e.type == SDL_FINGERUP ? Phase::ENDED : Phase::MOVED;
         int id = int(e.tfinger.fingerId % 100000) + 1;
-        touchTo(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width,
-                                                           e.tfinger.y * mFrameSize.height));
+        touchTo(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width, e.tfinger.y * mFrameSize.height));
         break;
       }
       case SDL_KEYDOWN:

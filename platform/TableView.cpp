@@ -264,7 +264,8 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
   RefPtr<TableViewCell> cell = std::move(mTouchedCell);
   mTouchedCell = nullptr;
   ScrollView::onTouchEnded(touch, event);
-  if (cell && isTap() && cell->getParent() == getContainer() && mTableDelegate) mTableDelegate->cellTouched(this, cell.get());
+  if (cell && isTap() && cell->getParent() == getContainer() && mTableDelegate)
+    mTableDelegate->cellTouched(this, cell.get());
 }
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/FileUtils.h"
 #include "platform/ImageHeader.h"
@@ -331,13 +331,12 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cov
     return result;
   }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0 ||
-                  SDL_HasColorKey(loaded);
+  bool hasAlpha =
+      SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0 || SDL_HasColorKey(loaded);
   SDL_FreeSurface(loaded);
   if (!argb) return result;
   const int w = argb->w, h = argb->h;
-  cairo_surface_t* surface =
-      cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_t* surface = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     SDL_FreeSurface(argb);
     cairo_surface_destroy(surface);
@@ -348,8 +347,8 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cov
   const int stride = cairo_image_surface_get_stride(surface);
   // ARGB8888 is cairo's ARGB32 on a little-endian machine; cairo wants it premultiplied.
   if (hasAlpha) {
-    SDL_PremultiplyAlpha(w, h, SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch, SDL_PIXELFORMAT_ARGB8888,
-                         data, stride);
+    SDL_PremultiplyAlpha(w, h, SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch, SDL_PIXELFORMAT_ARGB8888, data,
+                         stride);
   } else {
     for (int y = 0; y < h; ++y)
       std::memcpy(data + y * stride, static_cast<unsigned char*>(argb->pixels) + y * argb->pitch, size_t(w) * 4);
@@ -365,7 +364,8 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cov
   double keep = keepScale(w, h, maxSide, cover);
   const bool overMax = maxSide > 0 && std::max(w, h) > maxSide;
   if (keep < 1 && (overMax || keep < 0.5)) {
-    cairo_surface_t* small = scaled(surface, std::max(1, int(std::lround(w * keep))), std::max(1, int(std::lround(h * keep))));
+    cairo_surface_t* small =
+        scaled(surface, std::max(1, int(std::lround(w * keep))), std::max(1, int(std::lround(h * keep))));
     cairo_surface_destroy(surface);
     surface = small;
   }

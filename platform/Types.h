@@ -70,12 +70,10 @@ struct AffineTransform {
   static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
   // Multiplication order: (this * o) applies o first, then this.
   AffineTransform operator*(const AffineTransform& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
-  Vec2 apply(const Vec2& p) const {
-    return {float(a * p.x + c * p.y + tx), float(b * p.x + d * p.y + ty)};
-  }
+  Vec2 apply(const Vec2& p) const { return {float(a * p.x + c * p.y + tx), float(b * p.x + d * p.y + ty)}; }
   AffineTransform inverse() const {
     double det = a * d - b * c;
     if (det == 0) return {};

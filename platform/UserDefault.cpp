@@ -28,19 +28,29 @@ UserDefault* gInstance = nullptr;
 // Stored in the type column; the numbers are part of the file format.
 int typeCode(UserDefault::Type type) {
   switch (type) {
-    case UserDefault::Type::Bool: return 0;
-    case UserDefault::Type::Int: return 1;
-    case UserDefault::Type::String: return 2;
+    case UserDefault::Type::Bool:
+      return 0;
+    case UserDefault::Type::Int:
+      return 1;
+    case UserDefault::Type::String:
+      return 2;
   }
   return -1;
 }
 
 bool typeFromCode(int code, UserDefault::Type& type) {
   switch (code) {
-    case 0: type = UserDefault::Type::Bool; return true;
-    case 1: type = UserDefault::Type::Int; return true;
-    case 2: type = UserDefault::Type::String; return true;
-    default: return false;
+    case 0:
+      type = UserDefault::Type::Bool;
+      return true;
+    case 1:
+      type = UserDefault::Type::Int;
+      return true;
+    case 2:
+      type = UserDefault::Type::String;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -67,14 +77,12 @@ class Statement {
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const unsigned char* text = sqlite3_column_text(stmt, column);
   int bytes = sqlite3_column_bytes(stmt, column);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes))
-              : std::string();
+  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)) : std::string();
 }
 
 // A row of the table as the value text of an Entry; false when the row does not hold a value
 // of its declared type (a file edited by hand, or written by something else).
-bool rowValue(sqlite3_stmt* stmt, int typeColumn, int valueColumn, UserDefault::Type& type,
-              std::string& value) {
+bool rowValue(sqlite3_stmt* stmt, int typeColumn, int valueColumn, UserDefault::Type& type, std::string& value) {
   if (!typeFromCode(sqlite3_column_int(stmt, typeColumn), type)) return false;
   int storage = sqlite3_column_type(stmt, valueColumn);
   switch (type) {
@@ -182,8 +190,8 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason)
     reason = "not a regular file";
     return OpenResult::Unusable;
   }
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
@@ -248,9 +256,12 @@ void UserDefault::destroyInstance() {
 
 const char* UserDefault::typeName(Type type) {
   switch (type) {
-    case Type::Bool: return "bool";
-    case Type::Int: return "int";
-    case Type::String: return "string";
+    case Type::Bool:
+      return "bool";
+    case Type::Int:
+      return "int";
+    case Type::String:
+      return "string";
   }
   return "?";
 }
@@ -285,8 +296,8 @@ bool UserDefault::open() {
       log("UserDefault: %s", mLastError.c_str());
       return false;
     }
-    log("UserDefault: %s can not be read (%s); kept as %s, starting a new store", path.c_str(),
-        reason.c_str(), aside.c_str());
+    log("UserDefault: %s can not be read (%s); kept as %s, starting a new store", path.c_str(), reason.c_str(),
+        aside.c_str());
     result = openStore(path, mDb, reason);
   }
   if (result == OpenResult::Ok) {
@@ -341,9 +352,12 @@ void UserDefault::put(const char* key, Type type, std::string value) {
 std::optional<bool> UserDefault::readBool(const char* key, bool defaultValue) {
   std::string value;
   switch (lookup(key, Type::Bool, value)) {
-    case Lookup::Found: return value == "true";
-    case Lookup::Missing: return defaultValue;
-    case Lookup::Failed: break;
+    case Lookup::Found:
+      return value == "true";
+    case Lookup::Missing:
+      return defaultValue;
+    case Lookup::Failed:
+      break;
   }
   return std::nullopt;
 }
@@ -357,8 +371,10 @@ std::optional<int> UserDefault::readInteger(const char* key, int defaultValue) {
       if (ec != std::errc() || end != value.data() + value.size()) return defaultValue;
       return result;
     }
-    case Lookup::Missing: return defaultValue;
-    case Lookup::Failed: break;
+    case Lookup::Missing:
+      return defaultValue;
+    case Lookup::Failed:
+      break;
   }
   return std::nullopt;
 }
@@ -366,9 +382,12 @@ std::optional<int> UserDefault::readInteger(const char* key, int defaultValue) {
 std::optional<std::string> UserDefault::readString(const char* key, const std::string& defaultValue) {
   std::string value;
   switch (lookup(key, Type::String, value)) {
-    case Lookup::Found: return value;
-    case Lookup::Missing: return defaultValue;
-    case Lookup::Failed: break;
+    case Lookup::Found:
+      return value;
+    case Lookup::Missing:
+      return defaultValue;
+    case Lookup::Failed:
+      break;
   }
   return std::nullopt;
 }
@@ -385,17 +404,11 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
   return readString(key, defaultValue).value_or(defaultValue);
 }
 
-void UserDefault::setBoolForKey(const char* key, bool value) {
-  put(key, Type::Bool, value ? "true" : "false");
-}
+void UserDefault::setBoolForKey(const char* key, bool value) { put(key, Type::Bool, value ? "true" : "false"); }
 
-void UserDefault::setIntegerForKey(const char* key, int value) {
-  put(key, Type::Int, std::to_string(value));
-}
+void UserDefault::setIntegerForKey(const char* key, int value) { put(key, Type::Int, std::to_string(value)); }
 
-void UserDefault::setStringForKey(const char* key, const std::string& value) {
-  put(key, Type::String, value);
-}
+void UserDefault::setStringForKey(const char* key, const std::string& value) { put(key, Type::String, value); }
 
 bool UserDefault::flush() {
   if (mPending.empty()) return true;
@@ -433,8 +446,7 @@ bool UserDefault::flush() {
           sqlite3_bind_int64(stmt, 3, std::stoll(entry.value));
           break;
         case Type::String:
-          sqlite3_bind_text(stmt, 3, entry.value.data(), static_cast<int>(entry.value.size()),
-                            SQLITE_STATIC);
+          sqlite3_bind_text(stmt, 3, entry.value.data(), static_cast<int>(entry.value.size()), SQLITE_STATIC);
           break;
       }
       if (insert.step() != SQLITE_DONE) return failed(key.c_str());

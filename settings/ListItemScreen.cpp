@@ -158,9 +158,7 @@ void ListItemScreen::createEffectSelectPackage(eng::TableViewCell* cell) {
   playTickOn(mark);
 }
 
-void ListItemScreen::playTickOn(eng::Sprite* sprite) {
-  TickAnimation::play(sprite, mListFrame);
-}
+void ListItemScreen::playTickOn(eng::Sprite* sprite) { TickAnimation::play(sprite, mListFrame); }
 
 // ---- life cycle
 

@@ -10,8 +10,8 @@
 #include "platform/Sprite.h"
 #include "platform/TableView.h"
 #include "settings/SettingsScreen.h"
-#include "widgets/TickAnimation.h"
 #include "widgets/MultiColumnTableView.h"
+#include "widgets/TickAnimation.h"
 
 class ListItemScreen : public SettingsScreen, public eng::TableViewDataSource, public eng::TableViewDelegate {
  public:

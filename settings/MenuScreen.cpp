@@ -17,8 +17,8 @@
 #include "platform/UserDefault.h"
 #include "settings/SelectPatternScreen.h"
 #include "settings/SetPassScreen.h"
-#include "settings/SettingsHeader.h"
 #include "settings/SetPinScreen.h"
+#include "settings/SettingsHeader.h"
 #include "settings/SetupBgScreen.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
@@ -246,9 +246,11 @@ void MenuScreen::onLayerCreated() {
     // The menu shows nothing it has not read; the store is asked again until it answers.
     eng::log("MenuScreen: the settings can not be read (%s); trying again",
              eng::UserDefault::getInstance()->lastError().c_str());
-    mLayer->schedule([this](float) {
-      if ((mStoreRead = showStored()) && mLayer) mLayer->unschedule(kRetryKey);
-    }, kStoreRetryInterval, kRetryKey);
+    mLayer->schedule(
+        [this](float) {
+          if ((mStoreRead = showStored()) && mLayer) mLayer->unschedule(kRetryKey);
+        },
+        kStoreRetryInterval, kRetryKey);
   }
   SettingsScreen::onLayerCreated();
   GameUtil::showAdBanner();
@@ -258,7 +260,8 @@ bool MenuScreen::showStored() {
   auto* store = eng::UserDefault::getInstance();
   const std::optional<bool> firstUse = store->readBool(StoreKeys::kFirstUsing, true);
   const std::optional<bool> active = firstUse ? store->readBool(StoreKeys::kLockActive, false) : std::nullopt;
-  const std::optional<int> style = active ? store->readInteger(StoreKeys::kStyleLock, StoreKeys::kStylePattern) : std::nullopt;
+  const std::optional<int> style =
+      active ? store->readInteger(StoreKeys::kStyleLock, StoreKeys::kStylePattern) : std::nullopt;
   const bool read = firstUse && active && style;
   showStoredRows(read);
   if (!read) return false;
@@ -412,7 +415,8 @@ void MenuScreen::onActiveRow() {
   disableControl();
   playTouchSound();
   // Switching without a code for the current style is allowed; the warning says so.
-  const bool codeMissing = storedStyle() == StoreKeys::kStylePattern ? !LockCodeStore::hasPattern() : !LockCodeStore::hasPin();
+  const bool codeMissing =
+      storedStyle() == StoreKeys::kStylePattern ? !LockCodeStore::hasPattern() : !LockCodeStore::hasPin();
   if (codeMissing) showWarning();
   auto* store = eng::UserDefault::getInstance();
   store->setBoolForKey(StoreKeys::kLockActive, !mIsActive);

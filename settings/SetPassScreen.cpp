@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/Application.h"
-#include "widgets/NodeLock.h"
 #include "platform/Action.h"
 #include "platform/AudioEngine.h"
 #include "platform/Label.h"
@@ -17,6 +16,7 @@
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
 #include "util/Util.h"
+#include "widgets/NodeLock.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ BaseLayer* SetPassScreen::onCreateLayer() {
 
   loadDataForPass();
 
-  mLbStatus = eng::Label::createWithTTF(Res::getString(mIsCheckOld ? kTextConfirmPassword : kTextDrawNewPattern), Fonts::kTitle, 40);
+  mLbStatus = eng::Label::createWithTTF(Res::getString(mIsCheckOld ? kTextConfirmPassword : kTextDrawNewPattern),
+                                        Fonts::kTitle, 40);
   mLbStatus->setName("lbStatus");
   mLbStatus->setPosition(360, kStatusY);
   Util::reScaleSprite(mLbStatus);

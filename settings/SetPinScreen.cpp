@@ -4,7 +4,6 @@
 
 #include "app/Application.h"
 #include "host/GameUtil.h"
-#include "widgets/KeypadLayout.h"
 #include "platform/Label.h"
 #include "platform/UserDefault.h"
 #include "settings/SetPassScreen.h"
@@ -13,6 +12,7 @@
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
 #include "util/Util.h"
+#include "widgets/KeypadLayout.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/Menu.h"
 #include "platform/Sprite.h"
 #include "store/Res.h"
-#include "util/Util.h"
 #include "store/ResIds.h"
+#include "util/Util.h"
 
 namespace {
 using namespace ResIds;
@@ -17,14 +17,15 @@ using namespace ResIds;
 SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& options,
                                             std::function<void(eng::Ref*)> onBack) {
   Parts parts;
-  if ((parts.background = eng::Sprite::create(
-          options.backgroundPath.empty() ? Res::getImg(options.backgroundImg) : options.backgroundPath))) {
+  if ((parts.background = eng::Sprite::create(options.backgroundPath.empty() ? Res::getImg(options.backgroundImg)
+                                                                             : options.backgroundPath))) {
     parts.background->setName("background");
     parts.background->setPosition(360, 600);
     Util::reScaleBackgroung(parts.background);
     layer->addChild(parts.background, 0);
   }
-  if (auto* bar = eng::Sprite::create(options.titleBarPath.empty() ? Res::getImg(kImgTitleBar) : options.titleBarPath)) {
+  if (auto* bar =
+          eng::Sprite::create(options.titleBarPath.empty() ? Res::getImg(kImgTitleBar) : options.titleBarPath)) {
     bar->setName("titleBar");
     bar->setPosition(360, kTitleY);
     layer->addChild(bar, 0);
@@ -37,18 +38,20 @@ SettingsHeader::Parts SettingsHeader::build(BaseLayer* layer, const Options& opt
   layer->addChild(parts.title, 0);
   if (options.titleIconImg >= 0 || !options.titleIconPath.empty()) {
     if (auto* icon = eng::Sprite::create(options.titleIconPath.empty() ? Res::getImg(options.titleIconImg)
-                                                                        : options.titleIconPath)) {
+                                                                       : options.titleIconPath)) {
       icon->setName("titleIcon");
       Util::reScaleSprite(icon);
       // Just left of the title as both are shown: on a screen of another shape the correction
       // makes them narrower in design points than their pictures.
-      icon->setPosition(parts.title->getPositionX() - parts.title->getContentSize().width * parts.title->getScaleX() / 2 -
+      icon->setPosition(parts.title->getPositionX() -
+                            parts.title->getContentSize().width * parts.title->getScaleX() / 2 -
                             icon->getContentSize().width * icon->getScaleX() / 2,
                         kTitleY);
       layer->addChild(icon, 0);
     }
   }
-  if ((parts.back = eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected), std::move(onBack)))) {
+  if ((parts.back =
+           eng::MenuItemImage::create(Res::getImg(kImgBack), Res::getImg(kImgBackSelected), std::move(onBack)))) {
     parts.back->setName("btBack");
     parts.back->setPosition(50, kTitleY);
     Util::reScaleSprite(parts.back);

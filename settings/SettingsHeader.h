@@ -18,9 +18,9 @@ class SettingsHeader {
   static constexpr float kTitleY = 1150;
 
   struct Options {
-    int backgroundImg;    // R_Img index of the full-screen background
-    int titleText;        // text index of the title
-    int titleIconImg;     // R_Img index of the icon left of the title; -1 for none
+    int backgroundImg;  // R_Img index of the full-screen background
+    int titleText;      // text index of the title
+    int titleIconImg;   // R_Img index of the icon left of the title; -1 for none
     float titleX = 400;
     // A theme's own pictures and title, in place of the indices above when not empty.
     std::string backgroundPath = {};

@@ -16,8 +16,8 @@
 #include "store/StoreKeys.h"
 #include "util/Util.h"
 #include "widgets/Progress.h"
-#include "widgets/Toast.h"
 #include "widgets/TickAnimation.h"
+#include "widgets/Toast.h"
 
 namespace {
 
@@ -226,8 +226,8 @@ void SetupBgScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
   if (mIsConfirmed) return;
   const float y = mPosEnd.y;
   if (y > kPreviewTop && y < kLibraryTop) {
-    GallaryHelper::getInstance()->pickerGallaryForBackGround([this](const std::string& path) { getImgFromLibrary(path); },
-                                                             this);
+    GallaryHelper::getInstance()->pickerGallaryForBackGround(
+        [this](const std::string& path) { getImgFromLibrary(path); }, this);
     return;
   }
   if (!(y > kPreviewBottom && y < kPreviewTop)) return;  // the buttons are the menu's

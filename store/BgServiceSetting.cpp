@@ -48,8 +48,10 @@ bool isIpv6(const std::string& text) {
   if (text.size() < 2 || text.size() > 45) return false;
   int colons = 0;
   for (unsigned char c : text) {
-    if (c == ':') ++colons;
-    else if (!std::isxdigit(c) && c != '.') return false;
+    if (c == ':')
+      ++colons;
+    else if (!std::isxdigit(c) && c != '.')
+      return false;
   }
   return colons >= 2;
 }
@@ -65,13 +67,15 @@ bool BgServiceSetting::checkBaseUrl(const std::string& url, std::string& normal,
   std::string lower = url;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   std::string scheme;
-  if (lower.rfind("http://", 0) == 0) scheme = "http";
-  else if (lower.rfind("https://", 0) == 0) scheme = "https";
-  else return refuse("has another scheme or none");
+  if (lower.rfind("http://", 0) == 0)
+    scheme = "http";
+  else if (lower.rfind("https://", 0) == 0)
+    scheme = "https";
+  else
+    return refuse("has another scheme or none");
   std::string rest = url.substr(scheme.size() + 3);
   if (!rest.empty() && rest.back() == '/') rest.pop_back();
-  if (rest.find_first_of("/?#@ \t\r\n\\%") != std::string::npos)
-    return refuse("has more than a host and a port");
+  if (rest.find_first_of("/?#@ \t\r\n\\%") != std::string::npos) return refuse("has more than a host and a port");
 
   std::string host = rest, port;
   if (!rest.empty() && rest.front() == '[') {

@@ -99,9 +99,8 @@ template <std::size_t N>
 bool computeDigest(const std::array<int, N>& code, const Salt& salt, Digest& digest) {
   std::array<char, N> text;
   bool ok = canonicalText(code, text) &&
-            PKCS5_PBKDF2_HMAC(text.data(), static_cast<int>(N), salt.data(),
-                              static_cast<int>(salt.size()), kIterations, EVP_sha256(),
-                              static_cast<int>(digest.size()), digest.data()) == 1;
+            PKCS5_PBKDF2_HMAC(text.data(), static_cast<int>(N), salt.data(), static_cast<int>(salt.size()), kIterations,
+                              EVP_sha256(), static_cast<int>(digest.size()), digest.data()) == 1;
   OPENSSL_cleanse(text.data(), text.size());
   return ok;
 }
@@ -118,8 +117,7 @@ bool matchesStoredDigest(const StoredDigest& stored, const std::array<int, N>& c
 // Writes a fresh salt and the digest of the code. Without a good random salt or a digest (an
 // entry outside 0..9 has none) nothing is written, so the code stored before stays as it was.
 template <std::size_t N>
-bool writeDigest(const char* saltKey, const char* digestKey, const std::array<int, N>& code,
-                 const char* what) {
+bool writeDigest(const char* saltKey, const char* digestKey, const std::array<int, N>& code, const char* what) {
   Salt salt;
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
     eng::log("LockCodeStore: no random salt available, the %s is not saved", what);
@@ -127,8 +125,7 @@ bool writeDigest(const char* saltKey, const char* digestKey, const std::array<in
   }
   Digest digest;
   if (!computeDigest(code, salt, digest)) {
-    eng::log("LockCodeStore: the %s has an entry outside 0..9 or cannot be digested; not saved",
-             what);
+    eng::log("LockCodeStore: the %s has an entry outside 0..9 or cannot be digested; not saved", what);
     return false;
   }
   store()->setStringForKey(saltKey, encodeHex(salt));
@@ -146,9 +143,7 @@ void writeEarlierPattern(int value) {
   }
 }
 
-int readEarlierPin(int index) {
-  return store()->getIntegerForKey(numberedKey(kPinStem, index).c_str(), kNoPinKey);
-}
+int readEarlierPin(int index) { return store()->getIntegerForKey(numberedKey(kPinStem, index).c_str(), kNoPinKey); }
 
 int readEarlierPattern(int index) {
   return store()->getIntegerForKey(numberedKey(kPatternStem, index).c_str(), kNoPatternEntry);
@@ -221,8 +216,7 @@ void LockCodeStore::clearPin() {
 
 bool LockCodeStore::hasPattern() {
   FailClosed guard;
-  const bool stored =
-      readStoredDigest(kPatternSaltKey, kPatternDigestKey) || readEarlierPattern(0) != kNoPatternEntry;
+  const bool stored = readStoredDigest(kPatternSaltKey, kPatternDigestKey) || readEarlierPattern(0) != kNoPatternEntry;
   return guard.readFailed("pattern") || stored;
 }
 

@@ -30,15 +30,11 @@ std::string Res::entry(Table table, int index, const char* tableName) {
   return table[static_cast<std::size_t>(index)];
 }
 
-int Res::languageIndex(const std::string& languageCode) {
-  return languageCode == "vi" || languageCode == "vn" ? 0 : 1;
-}
+int Res::languageIndex(const std::string& languageCode) { return languageCode == "vi" || languageCode == "vn" ? 0 : 1; }
 
 std::string Res::getImg(int index) { return entry(getInstance()->mImg, index, "R_Img"); }
 std::string Res::getImgNoel(int index) { return entry(getInstance()->mImgNoel, index, "R_ImgNoel"); }
 std::string Res::getImgLunar(int index) { return entry(getInstance()->mImgLunar, index, "R_ImgLunar"); }
-std::string Res::getImgZodiac(int index) {
-  return entry(getInstance()->mImgZodiac, index, "R_ImgZodiac");
-}
+std::string Res::getImgZodiac(int index) { return entry(getInstance()->mImgZodiac, index, "R_ImgZodiac"); }
 std::string Res::getString(int index) { return entry(getInstance()->mString, index, "the text table"); }
 std::string Res::getSound(int index) { return entry(getInstance()->mSound, index, "R_Sound"); }

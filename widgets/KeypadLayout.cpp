@@ -7,8 +7,8 @@
 #include "platform/Label.h"
 #include "platform/Sprite.h"
 #include "store/Res.h"
-#include "util/Util.h"
 #include "store/ResIds.h"
+#include "util/Util.h"
 
 namespace {
 

@@ -21,9 +21,7 @@ MultiColumnTableView* MultiColumnTableView::create(eng::TableViewDataSource* dat
   return table;
 }
 
-eng::Size MultiColumnTableView::cell() {
-  return mDataSource ? mDataSource->cellSize(this) : eng::Size();
-}
+eng::Size MultiColumnTableView::cell() { return mDataSource ? mDataSource->cellSize(this) : eng::Size(); }
 
 eng::Size MultiColumnTableView::view() const {
   const eng::Node* container = getContainer();

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "widgets/NodeLock.h"
 #include "platform/Scale9Sprite.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"
+#include "widgets/NodeLock.h"
 
 eng::Vec2 PatternGrid::nodeCentre(int i) {
   const int r = i / 3, c = i % 3;
@@ -61,8 +61,8 @@ int PatternGrid::move(const eng::Vec2& point) {
   int joined = -1;
   for (int i = 0; i < kNodes; ++i) {
     eng::Vec2 c = nodeCentre(i);
-    bool inside = c.x - kHalfHit < point.x && point.x < c.x + kHalfHit && c.y - kHalfHit < point.y &&
-                  point.y < c.y + kHalfHit;
+    bool inside =
+        c.x - kHalfHit < point.x && point.x < c.x + kHalfHit && c.y - kHalfHit < point.y && point.y < c.y + kHalfHit;
     if (!inside || mSelected[i]) continue;
     // From here on the finger counts as being on this node's centre.
     location = c;

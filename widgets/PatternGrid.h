@@ -61,9 +61,9 @@ class PatternGrid {
   void join(int i);
   void setSelected(int i, bool selected);
 
-  std::array<NodeLock*, kNodes> mNodes{};            // children of the screen's layer
-  std::array<eng::Scale9Sprite*, kNodes> mLines{};   // children of the screen's layer
-  std::array<bool, kNodes> mSelected{};  // mirrors the nodes' flags (a node may be missing)
+  std::array<NodeLock*, kNodes> mNodes{};           // children of the screen's layer
+  std::array<eng::Scale9Sprite*, kNodes> mLines{};  // children of the screen's layer
+  std::array<bool, kNodes> mSelected{};             // mirrors the nodes' flags (a node may be missing)
   std::vector<int> mListDraw;
   int mLastIndex = -1;
   eng::Vec2 mLastPos;

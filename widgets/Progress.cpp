@@ -91,8 +91,8 @@ bool Progress::init() {
     std::vector<eng::SpriteFrame*> frames;
     for (const auto& f : mListFrame) frames.push_back(f.get());
     auto* animation = eng::Animation::createWithSpriteFrames(frames, kFrameDelay);
-    auto* cycle = eng::Sequence::create(eng::Animate::create(animation),
-                                        eng::CallFunc::create([this]() { endAnimation(); }));
+    auto* cycle =
+        eng::Sequence::create(eng::Animate::create(animation), eng::CallFunc::create([this]() { endAnimation(); }));
     mSpinner->runAction(eng::RepeatForever::create(cycle));
   }
   return true;

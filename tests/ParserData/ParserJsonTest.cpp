@@ -1,5 +1,3 @@
-#include "ParserData/ParserJson.h"
-
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -7,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ParserData/ParserJson.h"
 #include "platform/Log.h"
 
 namespace {
@@ -99,10 +98,8 @@ TEST_F(ParserJsonTest, MembersOfTheWrongTypeOrMissing) {
       {"id null, true", R"({"data":[{"id":null},{"id":true},{"id":3}]})", {{3, ""}}},
       {"elements not objects", R"({"data":[1,"x",null,[],{"id":5,"link":"e"}]})", {{5, "e"}}},
       {"negative id", R"({"data":[{"id":-7,"link":"n"}]})", {{-7, "n"}}},
-      {"int limits", R"({"data":[{"id":2147483647},{"id":-2147483648}]})",
-       {{2147483647, ""}, {-2147483648, ""}}},
-      {"ids past int", R"({"data":[{"id":2147483648},{"id":-2147483649},{"id":1e30},{"id":9223372036854775808}]})",
-       {}},
+      {"int limits", R"({"data":[{"id":2147483647},{"id":-2147483648}]})", {{2147483647, ""}, {-2147483648, ""}}},
+      {"ids past int", R"({"data":[{"id":2147483648},{"id":-2147483649},{"id":1e30},{"id":9223372036854775808}]})", {}},
       {"huge number elsewhere", R"({"total":1e300,"data":[{"id":1}]})", {{1, ""}}},
       {"first of duplicate members", R"({"data":[{"id":1,"id":2,"link":"a","link":"b"}]})", {{1, "a"}}},
       {"escapes in a link", R"({"data":[{"id":1,"link":"http:\/\/h\/\u00e1.jpg"}]})", {{1, "http://h/\xc3\xa1.jpg"}}},
@@ -123,7 +120,7 @@ TEST_F(ParserJsonTest, TextThatIsNotJsonLogsAndGivesNothing) {
       R"({"data":[{"id":1,"link":"a"}]} x)",  // trailing text
       R"({'data':[]})",
       std::string("{\"data\":[{\"id\":1}]}\0garbage", 27),  // a NUL does not end the document
-      R"({"total":1e400,"data":[{"id":1}]})",  // beyond a double: the reader refuses the document
+      R"({"total":1e400,"data":[{"id":1}]})",               // beyond a double: the reader refuses the document
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     LogCapture log;

@@ -1,10 +1,9 @@
 // The screen manager: the screen stack, plain and animated switches and finishes, the hook
 // order each screen sees, and the periodic update.
-#include "app/ApplicationManager.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/ApplicationManager.h"
 #include "platform/Director.h"
 #include "tests/app/ShellTestSupport.h"
 
@@ -261,8 +260,8 @@ TEST_F(ScreenFlowTest, CoveredAndUncoveredThroughTwoLevels) {
   RecordingScreen* b = showAnimated("B");
   showPlain("C");
   application()->finishCurrentScreen();  // C had no transition: B is back at once
-  EXPECT_THAT(takeHooks(), ElementsAre("C.onDestroyLayer", "C.onDestroy", "C.destroyed", "B.onCreateLayer",
-                                       "B.onLayerCreated"));
+  EXPECT_THAT(takeHooks(),
+              ElementsAre("C.onDestroyLayer", "C.onDestroy", "C.destroyed", "B.onCreateLayer", "B.onLayerCreated"));
   EXPECT_EQ(b->mBuiltLayers.size(), 2u);
   EXPECT_TRUE(allChildrenAt(b->getLayer(), 255)) << "a plain uncover does not start transparent";
   application()->finishCurrentScreen();  // B slides out, A fades in

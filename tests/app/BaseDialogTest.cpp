@@ -1,12 +1,11 @@
 // The dialog stack of the screen manager and the dialog base: which controls are on, the
 // dimming layer, drawing order, and the dialog's own touch listener.
-#include "app/BaseDialog.h"
-
 #include <cairo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/ApplicationManager.h"
+#include "app/BaseDialog.h"
 #include "platform/Layer.h"
 #include "platform/Renderer.h"
 #include "tests/app/ShellTestSupport.h"

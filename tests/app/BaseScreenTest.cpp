@@ -1,11 +1,10 @@
 // The screen, layer and page bases: listeners, layer bookkeeping, transition preparation,
 // controls of a layer, the layer's opacity, the touch effect and the page's touch handling.
-#include "app/BaseScreen.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/BaseLayer.h"
+#include "app/BaseScreen.h"
 #include "app/Baselayout.h"
 #include "platform/Action.h"
 #include "platform/ParticleFlower.h"
@@ -140,9 +139,9 @@ TEST_F(BaseScreenTest, TransitionActionsMoveAndFadeInAQuarterSecond) {
     eng::Vec2 endPosition;
     int endOpacity;
   };
-  for (const Case& c : {Case{"show", s->getAniShow(), {0, 0}, 100}, Case{"finish", s->getAniFinish(), {720, 0}, 100},
-                        Case{"fade in", s->getAniFadeIn(), {30, 40}, 255},
-                        Case{"fade out", s->getAniFadeOut(), {30, 40}, 0}}) {
+  for (const Case& c :
+       {Case{"show", s->getAniShow(), {0, 0}, 100}, Case{"finish", s->getAniFinish(), {720, 0}, 100},
+        Case{"fade in", s->getAniFadeIn(), {30, 40}, 255}, Case{"fade out", s->getAniFadeOut(), {30, 40}, 0}}) {
     SCOPED_TRACE(c.name);
     auto* timed = dynamic_cast<eng::FiniteTimeAction*>(c.action);
     ASSERT_NE(timed, nullptr);

@@ -2,7 +2,6 @@
 // launch sequence with the view's scale factors, and going to the background and back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -67,8 +66,8 @@ TEST_P(FirstScreenTest, ModeAndSettingsChooseTheFirstScreen) {
   }
   const std::string name = c.screen;
   // Shown with a plain switch: built and taking input at once, no transition.
-  EXPECT_THAT(takeHooks(), ElementsAre("factory:" + name, name + ".onCreate", name + ".onCreateLayer",
-                                       name + ".onLayerCreated"));
+  EXPECT_THAT(takeHooks(),
+              ElementsAre("factory:" + name, name + ".onCreate", name + ".onCreateLayer", name + ".onLayerCreated"));
   auto* screen = dynamic_cast<RecordingScreen*>(application()->getCurrentScreen());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->mName, name);
@@ -78,19 +77,18 @@ TEST_P(FirstScreenTest, ModeAndSettingsChooseTheFirstScreen) {
   EXPECT_EQ(director()->getRunningScene(), application());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Start, FirstScreenTest,
-    ::testing::Values(StartCase{"LockNeverSet", 1, std::nullopt, std::nullopt, nullptr},
-                      StartCase{"LockOff", 1, false, 1, nullptr},
-                      StartCase{"LockOnStyleMissing", 1, true, std::nullopt, "HomeLockScreen"},
-                      StartCase{"LockOnPattern", 1, true, 0, "HomeLockScreen"},
-                      StartCase{"LockOnPhoneStyle", 1, true, 1, "HomeIphoneScreen"},
-                      StartCase{"LockOnStyleTwo", 1, true, 2, "HomeIphoneScreen"},
-                      StartCase{"LockOnStyleNegative", 1, true, -1, "HomeIphoneScreen"},
-                      StartCase{"SettingsLockOff", 0, false, std::nullopt, "MenuScreen"},
-                      StartCase{"SettingsLockOn", 0, true, 1, "MenuScreen"},
-                      StartCase{"OtherModeIsSettings", 2, true, 0, "MenuScreen"}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Start, FirstScreenTest,
+                         ::testing::Values(StartCase{"LockNeverSet", 1, std::nullopt, std::nullopt, nullptr},
+                                           StartCase{"LockOff", 1, false, 1, nullptr},
+                                           StartCase{"LockOnStyleMissing", 1, true, std::nullopt, "HomeLockScreen"},
+                                           StartCase{"LockOnPattern", 1, true, 0, "HomeLockScreen"},
+                                           StartCase{"LockOnPhoneStyle", 1, true, 1, "HomeIphoneScreen"},
+                                           StartCase{"LockOnStyleTwo", 1, true, 2, "HomeIphoneScreen"},
+                                           StartCase{"LockOnStyleNegative", 1, true, -1, "HomeIphoneScreen"},
+                                           StartCase{"SettingsLockOff", 0, false, std::nullopt, "MenuScreen"},
+                                           StartCase{"SettingsLockOn", 0, true, 1, "MenuScreen"},
+                                           StartCase{"OtherModeIsSettings", 2, true, 0, "MenuScreen"}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 struct LanguageCase {
   const char* code;

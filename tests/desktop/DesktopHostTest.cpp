@@ -1,8 +1,6 @@
 // The desktop host's photo picker: it hands back a copy of the chosen picture kept in its own
 // folder, never the chosen file; the dump names the picture each sprite was made from; a
 // picture in the plain look is kept only as large as it is drawn.
-#include "desktop/DesktopHost.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -13,14 +11,15 @@
 #include <fstream>
 #include <mutex>
 
+#include "desktop/DesktopHost.h"
 #include "desktop/SceneDump.h"
 #include "host/GallaryHelper.h"
-#include "widgets/NodeLock.h"
 #include "platform/ClippingNode.h"
 #include "platform/Sprite.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/ProgramRunner.h"
 #include "util/Util.h"
+#include "widgets/NodeLock.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -85,9 +84,7 @@ TEST_F(PickerCopyTest, RefusesWhatIsNotAReadableRegularFileOfASaneSize) {
   const std::string fifo = tempDir() + "/pipe.jpg";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string big = tempDir() + "/huge.jpg";
-  {
-    std::ofstream out(big);
-  }
+  { std::ofstream out(big); }
   fs::resize_file(big, DesktopHost::kMaxPhotoBytes + 1);  // sparse: costs no disk
   const std::string unreadable = source("locked.jpg", "secret");
   chmod(unreadable.c_str(), 0);
@@ -96,12 +93,9 @@ TEST_F(PickerCopyTest, RefusesWhatIsNotAReadableRegularFileOfASaneSize) {
     const char* what;
     std::string path;
   } cases[] = {
-      {"empty path", ""},
-      {"missing file", tempDir() + "/gone.jpg"},
-      {"folder", dir},
-      {"named pipe", fifo},
-      {"too large", big},
-      {"unreadable", unreadable},
+      {"empty path", ""}, {"missing file", tempDir() + "/gone.jpg"},
+      {"folder", dir},    {"named pipe", fifo},
+      {"too large", big}, {"unreadable", unreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,9 +106,7 @@ TEST_F(PickerCopyTest, RefusesWhatIsNotAReadableRegularFileOfASaneSize) {
 
   // A file just under the cap is copied.
   const std::string fits = tempDir() + "/fits.png";
-  {
-    std::ofstream out(fits);
-  }
+  { std::ofstream out(fits); }
   fs::resize_file(fits, 1024 * 1024);
   EXPECT_FALSE(DesktopHost::copyPicked(tempDir(), fits).empty());
 }

@@ -35,7 +35,8 @@ std::string fileOf(const rapidjson::Value* node) {
 }
 // The text of the toast on screen, "" when none.
 std::string toastText(const rapidjson::Value& root) {
-  const auto* toast = find(root, [](const rapidjson::Value& n) { return std::string(n["kind"].GetString()) == "Toast"; });
+  const auto* toast =
+      find(root, [](const rapidjson::Value& n) { return std::string(n["kind"].GetString()) == "Toast"; });
   if (!toast) return "";
   const auto* label = find(*toast, [](const rapidjson::Value& n) { return n.HasMember("text"); });
   return label ? (*label)["text"].GetString() : "";
@@ -115,7 +116,8 @@ TEST_F(BackgroundProgramTest, ADownloadedBackgroundIsChosenShownOnTheLockAndBrow
   // Offline, the same road: page 0 and its pictures from the caches, no toast; page 1 was
   // never fetched.
   r = settings(base, std::string(kOpen) + taps(8) + "dump " + mDir + "/offline-first.json\n" + taps(9) + "dump " +
-                         mDir + "/offline-last.json\ntap 360 600\nwait 0.5\ndump " + mDir + "/offline-end.json\nquit\n");
+                         mDir + "/offline-last.json\ntap 360 600\nwait 0.5\ndump " + mDir +
+                         "/offline-end.json\nquit\n");
   ASSERT_EQ(r.status, 2) << r.err;
   auto offlineFirst = load("offline-first.json");
   EXPECT_EQ(fileOf(find(offlineFirst, [](const rapidjson::Value& n) { return isNamed(n, "preview"); })), picture);

@@ -64,7 +64,8 @@ TEST_F(PickerProgramTest, APickedPhotoIsCopiedAndShownAsADiscOnTheLock) {
   // The node that shows the copy has the photo look: a disc cut from that very file.
   const rapidjson::Value* shown = nullptr;
   std::function<void(const rapidjson::Value&)> visit = [&](const rapidjson::Value& node) {
-    if (std::string(node["kind"].GetString()) == "NodeLock" && node.HasMember("file") && node["file"].GetString() == copy)
+    if (std::string(node["kind"].GetString()) == "NodeLock" && node.HasMember("file") &&
+        node["file"].GetString() == copy)
       shown = &node;
     for (const auto& child : node["children"].GetArray()) visit(child);
   };

@@ -43,8 +43,11 @@ TEST_F(ProgramTest, ScriptTakesAShotAndADumpAndRunsOutWhileRunning) {
             "wait 0.25\n"
             "tap 360 600\n"
             "drag 100 100 300 300 4\n"
-            "shot " + path("shot.png") + "\n"
-            "dump " + path("dump.json") + "\n");
+            "shot " +
+                path("shot.png") +
+                "\n"
+                "dump " +
+                path("dump.json") + "\n");
   auto r = runVelmora({"settings", "--headless", "--size", "360x600", "--data-dir", mDir, "--script", path("s.txt")});
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(pngSize(path("shot.png")), std::make_pair(360, 600));
@@ -53,8 +56,8 @@ TEST_F(ProgramTest, ScriptTakesAShotAndADumpAndRunsOutWhileRunning) {
   ASSERT_FALSE(dump.HasParseError());
   ASSERT_TRUE(dump.IsObject());
   EXPECT_STREQ(dump["kind"].GetString(), "Application");
-  for (const char* key : {"tag", "z", "x", "y", "width", "height", "anchorX", "anchorY", "scaleX", "scaleY",
-                          "rotation", "visible", "opacity", "children"})
+  for (const char* key : {"tag", "z", "x", "y", "width", "height", "anchorX", "anchorY", "scaleX", "scaleY", "rotation",
+                          "visible", "opacity", "children"})
     EXPECT_TRUE(dump.HasMember(key)) << key;
   EXPECT_DOUBLE_EQ(dump["width"].GetDouble(), 720);
   EXPECT_DOUBLE_EQ(dump["height"].GetDouble(), 1200);
@@ -125,10 +128,13 @@ TEST_F(ProgramTest, BgServiceIsCheckedStoredAndRemembered) {
   }
   EXPECT_EQ(runVelmora({"store", "dump", "--data-dir", mDir}).out.find("KeyBgService"), std::string::npos);
   // 2: headless without a script, the program is still running when it stops.
-  EXPECT_EQ(runVelmora({"settings", "--headless", "--data-dir", mDir, "--bg-service", "https://bg.example.org:8443/"}).status, 2);
+  EXPECT_EQ(
+      runVelmora({"settings", "--headless", "--data-dir", mDir, "--bg-service", "https://bg.example.org:8443/"}).status,
+      2);
   EXPECT_EQ(runVelmora({"settings", "--headless", "--data-dir", mDir}).status, 2);  // kept without the option
-  EXPECT_NE(runVelmora({"store", "dump", "--data-dir", mDir}).out.find("KeyBgService string https://bg.example.org:8443\n"),
-            std::string::npos);
+  EXPECT_NE(
+      runVelmora({"store", "dump", "--data-dir", mDir}).out.find("KeyBgService string https://bg.example.org:8443\n"),
+      std::string::npos);
 }
 
 // A real window under a virtual X server, driven with real input from xdotool.
@@ -154,7 +160,9 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
                     // A loaded machine may map the window late: press until the program has heard it.
                     " for i in $(seq 10); do sleep 0.5;"
                     " xdotool mousemove --window $w 180 300 mousedown 1 mousemove --window $w 200 350 mouseup 1;"
-                    " sleep 0.3; grep -q 'touch ended' " + out + " && break; done;"
+                    " sleep 0.3; grep -q 'touch ended' " +
+                    out +
+                    " && break; done;"
                     // The back key on the menu ends the program by itself.
                     " xdotool key --window $w Escape;"
                     " for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"

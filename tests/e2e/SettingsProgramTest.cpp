@@ -169,15 +169,14 @@ TEST(SettingsWindowTest, APatternDrawnWithTheMouseIsSetAndThenUnlocks) {
       " for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
       " [ -n \"$w\" ] && break; sleep 0.1; done; sleep 2;";
   const std::string run = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY;
-  std::string settings =
-      run + " settings --size 360x600 --lang en --data-dir " + dir + " >" + dir + "/out1.txt 2>&1 & pid=$!;" +
-      " export DISPLAY=" + display + ";" + findWindow +
-      " xdotool mousemove --window $w " + px({360, 775}) + " click 1; sleep 2;" + drawPattern +
-      " xdotool mousemove --window $w " + px({360, 100}) + " click 1; sleep 1;" + drawPattern +
-      " sleep 2; xdotool key --window $w Escape; wait $pid";
+  std::string settings = run + " settings --size 360x600 --lang en --data-dir " + dir + " >" + dir +
+                         "/out1.txt 2>&1 & pid=$!;" + " export DISPLAY=" + display + ";" + findWindow +
+                         " xdotool mousemove --window $w " + px({360, 775}) + " click 1; sleep 2;" + drawPattern +
+                         " xdotool mousemove --window $w " + px({360, 100}) + " click 1; sleep 1;" + drawPattern +
+                         " sleep 2; xdotool key --window $w Escape; wait $pid";
   int status1 = std::system(settings.c_str());
-  std::string lock = run + " lock --size 360x600 --lang en --data-dir " + dir + " >" + dir + "/out2.txt 2>&1 & pid=$!;" +
-                     " export DISPLAY=" + display + ";" + findWindow + drawPattern +
+  std::string lock = run + " lock --size 360x600 --lang en --data-dir " + dir + " >" + dir +
+                     "/out2.txt 2>&1 & pid=$!;" + " export DISPLAY=" + display + ";" + findWindow + drawPattern +
                      " for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
                      " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   int status2 = std::system(lock.c_str());

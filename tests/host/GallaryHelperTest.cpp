@@ -1,5 +1,3 @@
-#include "host/GallaryHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "host/GallaryHelper.h"
 #include "platform/HostCalls.h"
 #include "tests/support/EngineFixture.h"
 
@@ -41,7 +40,8 @@ class GallaryHelperTest : public testsupport::EngineFixture {
     auto* host = eng::HostCalls::getInstance();
     host->unregisterAll();
     for (const char* m : {"getPathImageGallery", "getPathImageForBackgroundGallery"})
-      host->registerStaticMethod("AppActivity", m, "()V", [this, m](const std::vector<eng::HostArg>&) { asked.push_back(m); });
+      host->registerStaticMethod("AppActivity", m, "()V",
+                                 [this, m](const std::vector<eng::HostArg>&) { asked.push_back(m); });
   }
   void TearDown() override {
     eng::HostCalls::getInstance()->unregisterAll();

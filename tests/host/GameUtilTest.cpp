@@ -1,11 +1,10 @@
-#include "host/GameUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "host/GameUtil.h"
 #include "platform/HostCalls.h"
 #include "platform/Log.h"
 

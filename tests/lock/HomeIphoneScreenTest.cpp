@@ -1,7 +1,5 @@
 // The phone-style lock screen with its clock and keypad pages, driven through the application as
 // a user would: swipes and key presses as touches, the back key, the wall clock fixed.
-#include "lock/HomeIphoneScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,13 +11,14 @@
 #include "app/AppState.h"
 #include "lock/HomeIphoneHourLayer.h"
 #include "lock/HomeIphoneLockLayer.h"
-#include "widgets/KeypadLayout.h"
+#include "lock/HomeIphoneScreen.h"
 #include "lock/LockScreens.h"
 #include "platform/Label.h"
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
 #include "store/LockCodeStore.h"
 #include "tests/support/AppFixture.h"
+#include "widgets/KeypadLayout.h"
 
 namespace {
 
@@ -141,9 +140,9 @@ TEST_F(HomeIphoneScreenTest, OnlyADragLongerThanAQuarterPageTurnsToTheKeypad) {
     float x0, x1;
     long page;
   } cases[] = {
-      {100, 250, HomeIphoneScreen::kClockPage},  // 150 points springs back
-      {100, 279, HomeIphoneScreen::kClockPage},  // 179
-      {400, 100, HomeIphoneScreen::kClockPage},  // to the left: there is no page after the clock
+      {100, 250, HomeIphoneScreen::kClockPage},   // 150 points springs back
+      {100, 279, HomeIphoneScreen::kClockPage},   // 179
+      {400, 100, HomeIphoneScreen::kClockPage},   // to the left: there is no page after the clock
       {100, 281, HomeIphoneScreen::kKeypadPage},  // 181 turns
   };
   for (const auto& c : cases) {
@@ -298,13 +297,13 @@ TEST_P(HomeIphoneLanguageTest, ClockTextsKeypadTextsAndTheLoopingSlideHint) {
     EXPECT_EQ(keypadLabel("digit" + std::to_string(k))->getString(), std::to_string((k + 1) % 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, HomeIphoneLanguageTest,
-    ::testing::Values(LanguageCase{"en", "18 Fabruary, 2015", "", "", "Enter password", "Delete", "Delete All",
-                                   "set_pin/slice.png", 8, 400},
-                      LanguageCase{"vi", "18 Tháng 2, 2015", "30/12/2014 Âm Lịch", "Hôm nay là 30 Tết.",
-                                   "Nhập mật khẩu", "Xoá", "Xoá hết", "set_pin/slice_tv.png", 10, 660}),
-    [](const auto& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(Languages, HomeIphoneLanguageTest,
+                         ::testing::Values(LanguageCase{"en", "18 Fabruary, 2015", "", "", "Enter password", "Delete",
+                                                        "Delete All", "set_pin/slice.png", 8, 400},
+                                           LanguageCase{"vi", "18 Tháng 2, 2015", "30/12/2014 Âm Lịch",
+                                                        "Hôm nay là 30 Tết.", "Nhập mật khẩu", "Xoá", "Xoá hết",
+                                                        "set_pin/slice_tv.png", 10, 660}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 TEST_F(HomeIphoneScreenTest, TheBackgroundFallsBackToTheBuiltInPicture) {
   // A downloaded or picked picture is stored as its absolute path.
@@ -374,16 +373,15 @@ TEST_P(HomeIphoneCodeTest, FourKeysUnlockOrShakeAndVibrate) {
   EXPECT_EQ(keypadLabel("lbWrong")->getTextColor().g, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, HomeIphoneCodeTest,
-    ::testing::Values(CodeCase{"KeyIndicesUnlock", false, {0, 1, 2, 9}, {1, 2, 3, 0}, true},
-                      CodeCase{"LastKeyWrong", false, {0, 1, 2, 9}, {1, 2, 3, 9}, false},
-                      // The stored entries are key indices, not the digits shown.
-                      CodeCase{"DigitsAreNotKeyIndices", false, {0, 1, 2, 9}, {0, 1, 2, 9}, false},
-                      CodeCase{"OrderMatters", false, {0, 1, 2, 9}, {0, 3, 2, 1}, false},
-                      CodeCase{"EarlierFormUnlocks", true, {0, 1, 2, 9}, {1, 2, 3, 0}, true},
-                      CodeCase{"EarlierFormWrong", true, {0, 1, 2, 9}, {1, 2, 3, 9}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, HomeIphoneCodeTest,
+                         ::testing::Values(CodeCase{"KeyIndicesUnlock", false, {0, 1, 2, 9}, {1, 2, 3, 0}, true},
+                                           CodeCase{"LastKeyWrong", false, {0, 1, 2, 9}, {1, 2, 3, 9}, false},
+                                           // The stored entries are key indices, not the digits shown.
+                                           CodeCase{"DigitsAreNotKeyIndices", false, {0, 1, 2, 9}, {0, 1, 2, 9}, false},
+                                           CodeCase{"OrderMatters", false, {0, 1, 2, 9}, {0, 3, 2, 1}, false},
+                                           CodeCase{"EarlierFormUnlocks", true, {0, 1, 2, 9}, {1, 2, 3, 0}, true},
+                                           CodeCase{"EarlierFormWrong", true, {0, 1, 2, 9}, {1, 2, 3, 9}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeIphoneScreenTest, TheShakeBlocksKeysForItsTimeAndTheMessageBlinksAfresh) {
   storePin({0, 1, 2, 9});

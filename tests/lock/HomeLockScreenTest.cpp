@@ -1,23 +1,22 @@
 // The pattern lock screen, driven through the application as a user would.
-#include "lock/HomeLockScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <set>
 
-#include "widgets/NodeLock.h"
+#include "lock/HomeLockScreen.h"
 #include "platform/ClippingNode.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/Label.h"
 #include "platform/Scale9Sprite.h"
 #include "platform/Sprite.h"
-#include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "tests/support/AppFixture.h"
+#include "widgets/NodeLock.h"
 
 namespace {
 
@@ -117,7 +116,7 @@ TEST_F(HomeLockScreenTest, HitSquaresAreStrict) {
   struct Case {
     float dx, dy;
     bool hits;
-  } cases[] = {{85, 0, false}, {84.9f, 0, true}, {-85, 0, false}, {-84.9f, 0, true},
+  } cases[] = {{85, 0, false}, {84.9f, 0, true}, {-85, 0, false},      {-84.9f, 0, true},
                {0, 85, false}, {0, 84.9f, true}, {84.9f, 84.9f, true}, {0, -85, false}};
   for (const auto& c : cases) {
     touch(Phase::BEGAN, 135 + c.dx, 800 + c.dy);
@@ -199,8 +198,8 @@ TEST_F(HomeLockScreenTest, EmptyItemsShowTheSeasonsPictures) {
   struct Case {
     int month, day;
     const std::set<std::string>* set;
-  } cases[] = {{12, 15, &noel}, {12, 1, &noel}, {12, 27, &noel}, {12, 28, &tet}, {1, 20, &tet},
-               {2, 29 - 1, &tet}, {3, 10, nullptr}, {11, 30, nullptr}};
+  } cases[] = {{12, 15, &noel}, {12, 1, &noel},    {12, 27, &noel},  {12, 28, &tet},
+               {1, 20, &tet},   {2, 29 - 1, &tet}, {3, 10, nullptr}, {11, 30, nullptr}};
   for (const auto& c : cases) {
     setNow(2026, c.month, c.day);
     HomeLockScreen* screen = show();
@@ -271,8 +270,11 @@ TEST_F(HomeLockScreenTest, TheStoredBackgroundOrTheBuiltInOneForAPathThatCannotB
   eng::FileUtils::getInstance()->writeStringToFile("not a picture", broken);
   struct Case {
     std::string stored, shown;
-  } cases[] = {{photo, photo}, {"bg/bg_item3.jpg", "bg/bg_item3.jpg"}, {tempDir() + "/missing.jpg", "bg/bg_item5.jpg"},
-               {broken, "bg/bg_item5.jpg"}, {"", "bg/bg_item5.jpg"}};
+  } cases[] = {{photo, photo},
+               {"bg/bg_item3.jpg", "bg/bg_item3.jpg"},
+               {tempDir() + "/missing.jpg", "bg/bg_item5.jpg"},
+               {broken, "bg/bg_item5.jpg"},
+               {"", "bg/bg_item5.jpg"}};
   for (const auto& c : cases) {
     eng::UserDefault::getInstance()->setStringForKey("KeyBackground", c.stored);
     if (application()->getCurrentScreen()) application()->finishCurrentScreen();

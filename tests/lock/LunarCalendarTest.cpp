@@ -1,7 +1,5 @@
 // The calendar texts of the lock screens: month names, month lengths, the count to the New Year,
 // the lunar date with its greeting or countdown, and the refresh of the four labels.
-#include "lock/LunarCalendar.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lock/LunarCalendar.h"
 #include "lock/LunarTables.h"
 #include "platform/Label.h"
 #include "tests/support/EngineFixture.h"
@@ -22,8 +21,7 @@ using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
 sys_days dateOf(int y, int m, int d) {
-  return sys_days{year_month_day{std::chrono::year{y}, std::chrono::month{unsigned(m)},
-                                 std::chrono::day{unsigned(d)}}};
+  return sys_days{year_month_day{std::chrono::year{y}, std::chrono::month{unsigned(m)}, std::chrono::day{unsigned(d)}}};
 }
 
 struct Ymd {
@@ -41,9 +39,7 @@ std::string text(const Ymd& date) {
   return buf;
 }
 
-std::string greeting(int d) {
-  return "Hôm nay là mùng " + std::to_string(d) + " Tết.\nChúc mừng năm mới.";
-}
+std::string greeting(int d) { return "Hôm nay là mùng " + std::to_string(d) + " Tết.\nChúc mừng năm mới."; }
 std::string countdown(int n) { return "Còn " + std::to_string(n) + " ngày nữa là Tết."; }
 const std::string kEve = "Hôm nay là 30 Tết.";
 
@@ -61,12 +57,10 @@ std::tm makeTm(int y, int m, int d, int hour = 12, int minute = 0) {
 // Month names and language
 
 TEST(LunarCalendarTest, MonthNamesOfBothLanguages) {
-  const LunarCalendar::MonthNames vietnamese = {
-      "Tháng 1", "Tháng 2", "Tháng 3", "Tháng 4",  "Tháng 5",  "Tháng 6",
-      "Tháng 7", "Tháng 8", "Tháng 9", "Tháng 10", "Tháng 11", "Tháng 12"};
-  const LunarCalendar::MonthNames english = {"January", "Fabruary", "March",    "April",
-                                             "May",     "June",     "July",     "August",
-                                             "September", "Octorber", "November", "December"};
+  const LunarCalendar::MonthNames vietnamese = {"Tháng 1", "Tháng 2", "Tháng 3", "Tháng 4",  "Tháng 5",  "Tháng 6",
+                                                "Tháng 7", "Tháng 8", "Tháng 9", "Tháng 10", "Tháng 11", "Tháng 12"};
+  const LunarCalendar::MonthNames english = {"January", "Fabruary", "March",     "April",    "May",      "June",
+                                             "July",    "August",   "September", "Octorber", "November", "December"};
   EXPECT_EQ(LunarCalendar::initMonth(0), vietnamese);
   EXPECT_EQ(LunarCalendar::initMonth(1), english);
   // Only 0 picks Vietnamese; nothing reads outside the table.
@@ -79,8 +73,7 @@ TEST(LunarCalendarTest, LanguageOfDeviceCode) {
     const char* code;
     int language;
   } rows[] = {{"vi", 0}, {"vn", 0}, {"en", 1}, {"", 1}, {"fr", 1}, {"v", 1}, {"vie", 1}};
-  for (const auto& row : rows)
-    EXPECT_EQ(LunarCalendar::languageOf(row.code), row.language) << '"' << row.code << '"';
+  for (const auto& row : rows) EXPECT_EQ(LunarCalendar::languageOf(row.code), row.language) << '"' << row.code << '"';
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -90,10 +83,9 @@ TEST(LunarCalendarTest, DayOfMonth) {
   const struct {
     int month0, year, days;
   } rows[] = {
-      {0, 2015, 31},  {1, 2015, 28},  {1, 2016, 29}, {1, 2014, 28}, {2, 2015, 31},
-      {3, 2015, 30},  {4, 2015, 31},  {5, 2015, 30}, {6, 2015, 31}, {7, 2015, 31},
-      {8, 2015, 30},  {9, 2015, 31},  {10, 2015, 30}, {11, 2015, 31},
-      {1, 2100, 28},  {1, 2000, 29},  {1, 2096, 29},  // the century rule
+      {0, 2015, 31},  {1, 2015, 28},  {1, 2016, 29},  {1, 2014, 28}, {2, 2015, 31}, {3, 2015, 30},
+      {4, 2015, 31},  {5, 2015, 30},  {6, 2015, 31},  {7, 2015, 31}, {8, 2015, 30}, {9, 2015, 31},
+      {10, 2015, 30}, {11, 2015, 31}, {1, 2100, 28},  {1, 2000, 29}, {1, 2096, 29},  // the century rule
       {-1, 2016, 0},  {12, 2016, 0},  {100, 2016, 0},
   };
   for (const auto& row : rows)
@@ -172,7 +164,7 @@ const LunarCase kLunarCases[] = {
     {{2071, 3, 1}, "30/1/2071 Âm Lịch", std::nullopt},  // the 1st read from February
     {{2100, 2, 8}, "30/12/2099 Âm Lịch", kEve},
     {{2100, 2, 28}, "20/1/2100 Âm Lịch", std::nullopt},
-    {{2100, 3, 1}, "21/1/2100 Âm Lịch", std::nullopt},  // 2100 has no 29 February
+    {{2100, 3, 1}, "21/1/2100 Âm Lịch", std::nullopt},     // 2100 has no 29 February
     {{2100, 12, 31}, "1/12/2100 Âm Lịch", countdown(29)},  // the last record, New Year 2101
     {{2101, 1, 1}, std::nullopt, std::nullopt},
     {{2013, 12, 31}, std::nullopt, std::nullopt},
@@ -187,8 +179,7 @@ const LunarCase kLunarCases[] = {
 TEST(LunarCalendarTest, ConvertSolar2Lunar) {
   for (const LunarCase& c : kLunarCases) {
     SCOPED_TRACE(text(c.date));
-    LunarCalendar::LunarTexts got =
-        LunarCalendar::convertSolar2Lunar(c.date.d, c.date.m - 1, c.date.y);
+    LunarCalendar::LunarTexts got = LunarCalendar::convertSolar2Lunar(c.date.d, c.date.m - 1, c.date.y);
     EXPECT_EQ(got.hasLunar, c.lunar.has_value());
     if (c.lunar) {
       EXPECT_EQ(got.lunar, *c.lunar);
@@ -207,8 +198,8 @@ TEST(LunarCalendarTest, NewYearLineOverTheWholeRange) {
   for (const TetDate& t : kTetDates)
     newYears.push_back(dateOf(int(newYears.size()) + LunarCalendar::kFirstYear, t.month, t.day));
 
-  for (sys_days d = dateOf(LunarCalendar::kFirstYear, 1, 1);
-       d <= dateOf(LunarCalendar::kLastYear, 12, 31); d += std::chrono::days{1}) {
+  for (sys_days d = dateOf(LunarCalendar::kFirstYear, 1, 1); d <= dateOf(LunarCalendar::kLastYear, 12, 31);
+       d += std::chrono::days{1}) {
     std::optional<std::string> want;
     for (size_t i = 0; i < newYears.size(); ++i) {
       int after = int((d - newYears[i]).count());
@@ -268,15 +259,12 @@ TEST_F(LunarCalendarLabelTest, RefreshOnAFreshScreen) {
     const char *time, *date, *lunar, *tet;
   } rows[] = {
       {makeTm(2016, 2, 5, 7, 5), 1, "07:05", "05 Fabruary, 2016", "", ""},
-      {makeTm(2016, 2, 5, 7, 5), 0, "07:05", "05 Tháng 2, 2016", "27/12/2015 Âm Lịch",
-       "Còn 3 ngày nữa là Tết."},
-      {makeTm(2015, 1, 5, 0, 0), 0, "00:00", "05 Tháng 1, 2015", "15/11/2014 Âm Lịch",
-       "Còn 45 ngày nữa là Tết."},
+      {makeTm(2016, 2, 5, 7, 5), 0, "07:05", "05 Tháng 2, 2016", "27/12/2015 Âm Lịch", "Còn 3 ngày nữa là Tết."},
+      {makeTm(2015, 1, 5, 0, 0), 0, "00:00", "05 Tháng 1, 2015", "15/11/2014 Âm Lịch", "Còn 45 ngày nữa là Tết."},
       {makeTm(2015, 1, 5, 23, 59), 1, "23:59", "05 January, 2015", "", ""},
       {makeTm(2014, 1, 31, 9, 30), 1, "09:30", "31 January, 2014", "", ""},
       {makeTm(2014, 2, 4, 9, 30), 0, "09:30", "04 Tháng 2, 2014", "5/1/2014 Âm Lịch", ""},
-      {makeTm(2036, 1, 1, 10, 0), 0, "10:00", "01 Tháng 1, 2036", "4/12/2035 Âm Lịch",
-       "Còn 27 ngày nữa là Tết."},
+      {makeTm(2036, 1, 1, 10, 0), 0, "10:00", "01 Tháng 1, 2036", "4/12/2035 Âm Lịch", "Còn 27 ngày nữa là Tết."},
       {makeTm(2101, 1, 1, 10, 0), 0, "10:00", "01 Tháng 1, 2101", "", ""},
       {makeTm(2013, 12, 31, 10, 0), 0, "10:00", "31 Tháng 12, 2013", "", ""},
   };
@@ -319,8 +307,8 @@ TEST_F(LunarCalendarLabelTest, RefreshKeepsWhatTheDayBeforeSet) {
 // on every day of the range, with the New-Year line carried over from the day before.
 TEST_F(LunarCalendarLabelTest, RefreshAgreesWithConvertOverTheWholeRange) {
   std::string expectedTet;
-  for (sys_days d = dateOf(LunarCalendar::kFirstYear, 1, 1);
-       d <= dateOf(LunarCalendar::kLastYear, 12, 31); d += std::chrono::days{1}) {
+  for (sys_days d = dateOf(LunarCalendar::kFirstYear, 1, 1); d <= dateOf(LunarCalendar::kLastYear, 12, 31);
+       d += std::chrono::days{1}) {
     Ymd ymd = split(d);
     LunarCalendar::LunarTexts texts = LunarCalendar::convertSolar2Lunar(ymd.d, ymd.m - 1, ymd.y);
     if (texts.hasTet) expectedTet = texts.tet;
@@ -332,8 +320,8 @@ TEST_F(LunarCalendarLabelTest, RefreshAgreesWithConvertOverTheWholeRange) {
 
 TEST_F(LunarCalendarLabelTest, RefreshLeavesAnUnchangedTextAsItIs) {
   refresh(makeTm(2015, 12, 25, 7, 5), 0);
-  unsigned long shapes[4] = {mLabels.time->shapeCount(), mLabels.date->shapeCount(),
-                             mLabels.lunar->shapeCount(), mLabels.tet->shapeCount()};
+  unsigned long shapes[4] = {mLabels.time->shapeCount(), mLabels.date->shapeCount(), mLabels.lunar->shapeCount(),
+                             mLabels.tet->shapeCount()};
   for (int i = 0; i < 20; ++i) refresh(makeTm(2015, 12, 25, 7, 5), 0);
   EXPECT_EQ(mLabels.time->shapeCount(), shapes[0]);
   EXPECT_EQ(mLabels.date->shapeCount(), shapes[1]);
@@ -367,8 +355,7 @@ TEST_F(LunarCalendarLabelTest, ApplyLunarSetsOnlyWhatIsFlagged) {
   LunarCalendar::applyLunar(both, mLabels.lunar, nullptr);
   EXPECT_EQ(mLabels.lunar->getString(), "30/12/2014 Âm Lịch");
 
-  LunarCalendar::applyLunar(LunarCalendar::convertSolar2Lunar(1, 0, 2101), mLabels.lunar,
-                            mLabels.tet);
+  LunarCalendar::applyLunar(LunarCalendar::convertSolar2Lunar(1, 0, 2101), mLabels.lunar, mLabels.tet);
   EXPECT_EQ(mLabels.lunar->getString(), "30/12/2014 Âm Lịch");
   EXPECT_EQ(mLabels.tet->getString(), kEve);
 }

@@ -1,7 +1,5 @@
 // The generated lunar tables, checked against dates the Vietnamese calendar is known to have and
 // against their own structure, so that a hand edit of lock/LunarTables.cpp is caught.
-#include "lock/LunarTables.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "lock/LunarTables.h"
 
 namespace {
 
@@ -26,15 +26,12 @@ static_assert(std::size(kLunarMonths) == std::size(kTetDates) * 12);
 static_assert(sizeof(LunarMonthInfo) == 4 * sizeof(std::int32_t));
 static_assert(sizeof(TetDate) == 2 * sizeof(std::int32_t));
 
-sys_days dateOf(int y, int m, int d) {
-  return sys_days{year_month_day{year{y}, month{unsigned(m)}, day{unsigned(d)}}};
-}
+sys_days dateOf(int y, int m, int d) { return sys_days{year_month_day{year{y}, month{unsigned(m)}, day{unsigned(d)}}}; }
 
 std::string text(sys_days date) {
   year_month_day ymd{date};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
-                unsigned(ymd.day()));
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
   return buf;
 }
 
@@ -43,9 +40,7 @@ int monthLength(int y, int month0) {
   return int((sys_days{first + std::chrono::months{1}} - sys_days{first}).count());
 }
 
-const LunarMonthInfo& recordOf(int y, int month0) {
-  return kLunarMonths[(y - kFirstYear) * 12 + month0];
-}
+const LunarMonthInfo& recordOf(int y, int month0) { return kLunarMonths[(y - kFirstYear) * 12 + month0]; }
 
 struct LunarDay {
   int day;
@@ -89,8 +84,8 @@ std::vector<LunarMonthSpan> walkMonths() {
     bool sameMonth = cur.day == prev.day + 1 && cur.month == prev.month;
     bool nextMonth = cur.day == 1 && (prev.day == 29 || prev.day == 30) &&
                      (cur.month == prev.month % 12 + 1 || cur.month == prev.month);
-    EXPECT_TRUE(sameMonth || nextMonth) << text(d) << " reads " << cur.day << "/" << cur.month
-                                        << " after " << prev.day << "/" << prev.month;
+    EXPECT_TRUE(sameMonth || nextMonth) << text(d) << " reads " << cur.day << "/" << cur.month << " after " << prev.day
+                                        << "/" << prev.month;
     if (nextMonth) {
       if (months.size() > 1) months.back().length = prev.day;  // the first one is cut
       months.push_back({d, cur.month, 0, cur.month == prev.month});
@@ -138,20 +133,18 @@ TEST(LunarTablesTest, NewYearTable) {
     int year, day, month;
   };
   const Row want[] = {
-      {2015, 19, 2}, {2016, 8, 2},  {2017, 28, 1}, {2018, 16, 2}, {2019, 5, 2},  {2020, 25, 1},
-      {2021, 12, 2}, {2022, 1, 2},  {2023, 22, 1}, {2024, 10, 2}, {2025, 29, 1}, {2026, 17, 2},
-      {2027, 6, 2},  {2028, 26, 1}, {2029, 13, 2}, {2030, 2, 2},  {2031, 23, 1}, {2032, 11, 2},
-      {2033, 31, 1}, {2034, 19, 2}, {2035, 8, 2},  {2036, 28, 1}, {2037, 15, 2}, {2038, 4, 2},
-      {2039, 24, 1}, {2040, 12, 2}, {2041, 1, 2},  {2042, 22, 1}, {2043, 10, 2}, {2044, 30, 1},
-      {2045, 17, 2}, {2046, 6, 2},  {2047, 26, 1}, {2048, 14, 2}, {2049, 2, 2},  {2050, 23, 1},
-      {2051, 11, 2}, {2052, 1, 2},  {2053, 18, 2}, {2054, 8, 2},  {2055, 28, 1}, {2056, 15, 2},
-      {2057, 4, 2},  {2058, 24, 1}, {2059, 12, 2}, {2060, 2, 2},  {2061, 21, 1}, {2062, 9, 2},
-      {2063, 29, 1}, {2064, 17, 2}, {2065, 5, 2},  {2066, 26, 1}, {2067, 14, 2}, {2068, 3, 2},
-      {2069, 23, 1}, {2070, 11, 2}, {2071, 31, 1}, {2072, 19, 2}, {2073, 7, 2},  {2074, 27, 1},
-      {2075, 15, 2}, {2076, 5, 2},  {2077, 24, 1}, {2078, 12, 2}, {2079, 2, 2},  {2080, 22, 1},
-      {2081, 9, 2},  {2082, 29, 1}, {2083, 17, 2}, {2084, 6, 2},  {2085, 26, 1}, {2086, 14, 2},
-      {2087, 3, 2},  {2088, 24, 1}, {2089, 10, 2}, {2090, 30, 1}, {2091, 18, 2}, {2092, 7, 2},
-      {2093, 27, 1}, {2094, 15, 2}, {2095, 5, 2},  {2096, 25, 1}, {2097, 12, 2}, {2098, 1, 2},
+      {2015, 19, 2}, {2016, 8, 2},  {2017, 28, 1}, {2018, 16, 2}, {2019, 5, 2},  {2020, 25, 1}, {2021, 12, 2},
+      {2022, 1, 2},  {2023, 22, 1}, {2024, 10, 2}, {2025, 29, 1}, {2026, 17, 2}, {2027, 6, 2},  {2028, 26, 1},
+      {2029, 13, 2}, {2030, 2, 2},  {2031, 23, 1}, {2032, 11, 2}, {2033, 31, 1}, {2034, 19, 2}, {2035, 8, 2},
+      {2036, 28, 1}, {2037, 15, 2}, {2038, 4, 2},  {2039, 24, 1}, {2040, 12, 2}, {2041, 1, 2},  {2042, 22, 1},
+      {2043, 10, 2}, {2044, 30, 1}, {2045, 17, 2}, {2046, 6, 2},  {2047, 26, 1}, {2048, 14, 2}, {2049, 2, 2},
+      {2050, 23, 1}, {2051, 11, 2}, {2052, 1, 2},  {2053, 18, 2}, {2054, 8, 2},  {2055, 28, 1}, {2056, 15, 2},
+      {2057, 4, 2},  {2058, 24, 1}, {2059, 12, 2}, {2060, 2, 2},  {2061, 21, 1}, {2062, 9, 2},  {2063, 29, 1},
+      {2064, 17, 2}, {2065, 5, 2},  {2066, 26, 1}, {2067, 14, 2}, {2068, 3, 2},  {2069, 23, 1}, {2070, 11, 2},
+      {2071, 31, 1}, {2072, 19, 2}, {2073, 7, 2},  {2074, 27, 1}, {2075, 15, 2}, {2076, 5, 2},  {2077, 24, 1},
+      {2078, 12, 2}, {2079, 2, 2},  {2080, 22, 1}, {2081, 9, 2},  {2082, 29, 1}, {2083, 17, 2}, {2084, 6, 2},
+      {2085, 26, 1}, {2086, 14, 2}, {2087, 3, 2},  {2088, 24, 1}, {2089, 10, 2}, {2090, 30, 1}, {2091, 18, 2},
+      {2092, 7, 2},  {2093, 27, 1}, {2094, 15, 2}, {2095, 5, 2},  {2096, 25, 1}, {2097, 12, 2}, {2098, 1, 2},
       {2099, 21, 1}, {2100, 9, 2},
   };
   // Every record but the last (the New Year after the last solar year) is listed.
@@ -170,20 +163,20 @@ TEST(LunarTablesTest, KnownLunarDates) {
     int lunarDay, lunarMonth;
   };
   const Row rows[] = {
-      {2014, 1, 1, 1, 12},   // a month that another new moon ends on the 31st
-      {2014, 1, 30, 30, 12}, // last day of lunar year 2013
-      {2014, 1, 31, 1, 1},   {2014, 2, 3, 4, 1},    {2014, 2, 4, 5, 1},
-      {2014, 10, 23, 30, 9}, {2014, 10, 24, 1, 9},  // first day of the leap 9th month
-      {2015, 2, 18, 30, 12}, {2015, 12, 24, 14, 11}, {2015, 12, 25, 15, 11},
+      {2014, 1, 1, 1, 12},    // a month that another new moon ends on the 31st
+      {2014, 1, 30, 30, 12},  // last day of lunar year 2013
+      {2014, 1, 31, 1, 1},    {2014, 2, 3, 4, 1},     {2014, 2, 4, 5, 1},
+      {2014, 10, 23, 30, 9},  {2014, 10, 24, 1, 9},  // first day of the leap 9th month
+      {2015, 2, 18, 30, 12},  {2015, 12, 24, 14, 11}, {2015, 12, 25, 15, 11},
       {2016, 2, 7, 29, 12},  // eve of a New Year after a 29-day 12th month
-      {2020, 5, 23, 1, 4},   {2033, 11, 22, 1, 11}, {2033, 12, 22, 1, 11},
-      {2034, 1, 5, 15, 11},  {2035, 12, 28, 29, 11}, {2035, 12, 29, 1, 12},
-      {2035, 12, 31, 3, 12}, {2036, 1, 1, 4, 12},   {2036, 7, 22, 29, 6},
-      {2036, 7, 23, 1, 6},   // leap 6th month
-      {2049, 4, 30, 29, 3},  {2049, 5, 1, 30, 3},   {2049, 5, 2, 1, 4},    {2049, 5, 31, 1, 5},
-      {2053, 2, 17, 29, 12}, {2053, 2, 18, 1, 1},   // a day before the UTC+8 New Year
-      {2071, 3, 1, 30, 1},   {2071, 3, 2, 1, 2},
-      {2100, 2, 28, 20, 1},  {2100, 3, 1, 21, 1},   // no 29 February in 2100
+      {2020, 5, 23, 1, 4},    {2033, 11, 22, 1, 11},  {2033, 12, 22, 1, 11},
+      {2034, 1, 5, 15, 11},   {2035, 12, 28, 29, 11}, {2035, 12, 29, 1, 12},
+      {2035, 12, 31, 3, 12},  {2036, 1, 1, 4, 12},    {2036, 7, 22, 29, 6},
+      {2036, 7, 23, 1, 6},  // leap 6th month
+      {2049, 4, 30, 29, 3},   {2049, 5, 1, 30, 3},    {2049, 5, 2, 1, 4},
+      {2049, 5, 31, 1, 5},    {2053, 2, 17, 29, 12},  {2053, 2, 18, 1, 1},  // a day before the UTC+8 New Year
+      {2071, 3, 1, 30, 1},    {2071, 3, 2, 1, 2},     {2100, 2, 28, 20, 1},
+      {2100, 3, 1, 21, 1},  // no 29 February in 2100
       {2100, 12, 30, 30, 11}, {2100, 12, 31, 1, 12},
   };
   for (const Row& row : rows) {
@@ -208,8 +201,7 @@ TEST(LunarTablesTest, RecordsAreWellFormed) {
       EXPECT_GE(r.lunarMonthFromNewMoon, 1);
       EXPECT_LE(r.lunarMonthFromNewMoon, 12);
       bool startsInside = r.daysFromNewMoon >= 1 && r.daysFromNewMoon <= length - 1;
-      bool none = r.daysFromNewMoon == length + r.lunarDayOnFirst - 1 &&
-                  r.lunarMonthFromNewMoon == r.lunarMonthOnFirst;
+      bool none = r.daysFromNewMoon == length + r.lunarDayOnFirst - 1 && r.lunarMonthFromNewMoon == r.lunarMonthOnFirst;
       if (r.lunarDayOnFirst == 0) {
         // A month begins on the 2nd and the next one 29 days later, on the 31st.
         EXPECT_EQ(length, 31);
@@ -228,22 +220,19 @@ TEST(LunarTablesTest, MonthsAreContiguousWithSoundLengthsAndLeaps) {
 
   for (size_t i = 1; i + 1 < months.size(); ++i) {
     EXPECT_TRUE(months[i].length == 29 || months[i].length == 30)
-        << "month " << months[i].number << " from " << text(months[i].start) << " has "
-        << months[i].length << " days";
+        << "month " << months[i].number << " from " << text(months[i].start) << " has " << months[i].length << " days";
   }
 
   struct Leap {
     int y, m, d, number;
   };
   const Leap wantLeaps[] = {
-      {2014, 10, 24, 9}, {2017, 7, 23, 6}, {2020, 5, 23, 4}, {2023, 3, 22, 2},
-      {2025, 7, 25, 6},  {2028, 6, 23, 5}, {2031, 4, 21, 3}, {2033, 12, 22, 11},
-      {2036, 7, 23, 6},  {2039, 6, 22, 5}, {2042, 3, 22, 2}, {2044, 8, 23, 7},
-      {2047, 6, 23, 5},  {2050, 4, 21, 3}, {2052, 9, 23, 8}, {2055, 7, 24, 6},
-      {2058, 5, 22, 4},  {2061, 4, 20, 3}, {2063, 8, 24, 7}, {2066, 6, 23, 5},
-      {2069, 5, 21, 4},  {2071, 9, 24, 8}, {2074, 7, 24, 6}, {2077, 5, 22, 4},
-      {2080, 4, 20, 3},  {2082, 8, 24, 7}, {2085, 6, 22, 5}, {2088, 5, 21, 4},
-      {2090, 9, 24, 8},  {2093, 7, 23, 6}, {2096, 5, 22, 4}, {2099, 3, 22, 2},
+      {2014, 10, 24, 9}, {2017, 7, 23, 6},   {2020, 5, 23, 4}, {2023, 3, 22, 2}, {2025, 7, 25, 6}, {2028, 6, 23, 5},
+      {2031, 4, 21, 3},  {2033, 12, 22, 11}, {2036, 7, 23, 6}, {2039, 6, 22, 5}, {2042, 3, 22, 2}, {2044, 8, 23, 7},
+      {2047, 6, 23, 5},  {2050, 4, 21, 3},   {2052, 9, 23, 8}, {2055, 7, 24, 6}, {2058, 5, 22, 4}, {2061, 4, 20, 3},
+      {2063, 8, 24, 7},  {2066, 6, 23, 5},   {2069, 5, 21, 4}, {2071, 9, 24, 8}, {2074, 7, 24, 6}, {2077, 5, 22, 4},
+      {2080, 4, 20, 3},  {2082, 8, 24, 7},   {2085, 6, 22, 5}, {2088, 5, 21, 4}, {2090, 9, 24, 8}, {2093, 7, 23, 6},
+      {2096, 5, 22, 4},  {2099, 3, 22, 2},
   };
   std::vector<const LunarMonthSpan*> leaps;
   for (const LunarMonthSpan& m : months) {

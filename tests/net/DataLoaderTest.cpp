@@ -1,8 +1,6 @@
 // The text loader and the cache names: the name encoding, long URLs, the two loading types,
 // the order of the callbacks, the cached copy standing in for the network, and what counts
 // as a failure.
-#include "net/DataLoader.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -13,6 +11,7 @@
 
 #include "net/Base64.h"
 #include "net/CachePath.h"
+#include "net/DataLoader.h"
 #include "platform/FileUtils.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"

@@ -1,7 +1,5 @@
 // The picture loader: one download, then the file; what is kept under the ".jpg" name; the
 // answers and links that fail; and the loader freeing itself in every case.
-#include "net/ImageLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "net/CachePath.h"
+#include "net/ImageLoader.h"
 #include "platform/FileUtils.h"
 #include "platform/Texture2D.h"
 #include "tests/support/LocalHttpServer.h"
@@ -98,8 +97,11 @@ TEST_F(ImageLoaderTest, WhatIsNoPictureFailsAndNothingIsKept) {
     int status;
     std::string body;
   };
-  const Case cases[] = {{"/missing", 404, "gone"},   {"/error", 500, ""}, {"/text", 200, "<html>not a picture</html>"},
-                        {"/empty", 200, ""},         {"/cut", 200, ""}};
+  const Case cases[] = {{"/missing", 404, "gone"},
+                        {"/error", 500, ""},
+                        {"/text", 200, "<html>not a picture</html>"},
+                        {"/empty", 200, ""},
+                        {"/cut", 200, ""}};
   LocalHttpServer server([&](const std::string& path) {
     for (const Case& c : cases)
       if (path == c.path) return Reply{c.status, path == std::string("/cut") ? mJpeg.substr(0, 200) : c.body};
@@ -126,7 +128,8 @@ TEST_F(ImageLoaderTest, TheNetworkOffFailsOnceAndWritesNothing) {
 TEST_F(ImageLoaderTest, OnlyWebLinksAreDownloaded) {
   LocalHttpServer server([this](const std::string&) { return Reply{200, mJpeg}; });
   const std::string local = std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg";
-  const std::string refused[] = {"file://" + local, local, "ftp://127.0.0.1:" + std::to_string(server.port()) + "/a.jpg"};
+  const std::string refused[] = {"file://" + local, local,
+                                 "ftp://127.0.0.1:" + std::to_string(server.port()) + "/a.jpg"};
   for (const std::string& url : refused) {
     SCOPED_TRACE(url);
     EXPECT_EQ(loadAndWait(url).log, Log{"fail"});

@@ -47,11 +47,12 @@ struct TimedCase {
 };
 
 const TimedCase kTimed[] = {
-    {"MoveTo", [] { return MoveTo::create(0.25f, Vec2(100, 0)); }, 255,
-     [](const Node* n) { return n->getPositionX(); }, 0, 100, 0.01f},
-    {"MoveBy", [] { return MoveBy::create(0.25f, Vec2(100, 0)); }, 255,
-     [](const Node* n) { return n->getPositionX(); }, 0, 100, 0.01f},
-    {"FadeIn", [] { return FadeIn::create(0.25f); }, 0, [](const Node* n) { return float(n->getOpacity()); }, 0, 255, 1.01f},
+    {"MoveTo", [] { return MoveTo::create(0.25f, Vec2(100, 0)); }, 255, [](const Node* n) { return n->getPositionX(); },
+     0, 100, 0.01f},
+    {"MoveBy", [] { return MoveBy::create(0.25f, Vec2(100, 0)); }, 255, [](const Node* n) { return n->getPositionX(); },
+     0, 100, 0.01f},
+    {"FadeIn", [] { return FadeIn::create(0.25f); }, 0, [](const Node* n) { return float(n->getOpacity()); }, 0, 255,
+     1.01f},
     {"FadeOut", [] { return FadeOut::create(0.25f); }, 255, [](const Node* n) { return float(n->getOpacity()); }, 255,
      0, 1.01f},
 };
@@ -190,8 +191,8 @@ TEST_F(ActionTest, RepeatForeverKeepsItsPeriodOverManyRounds) {
 TEST_F(ActionTest, RepeatForeverOfABackAndForthMoveStaysOnItsPath) {
   const float fps = 45, dt = 1 / fps;
   Node* node = addNode();
-  node->runAction(RepeatForever::create(
-      Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(-100, 0)))));
+  node->runAction(
+      RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(-100, 0)))));
   const double started = now();
   for (int i = 0; i < int(20 * fps); ++i) {
     frame(dt);
@@ -205,7 +206,8 @@ TEST_F(ActionTest, RepeatForeverOfABackAndForthMoveStaysOnItsPath) {
 TEST_F(ActionTest, RepeatRunsItsActionTheGivenNumberOfTimes) {
   Node* node = addNode();
   int calls = 0;
-  node->runAction(Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })), 3));
+  node->runAction(
+      Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })), 3));
   step(1);
   EXPECT_EQ(calls, 3);
   EXPECT_FLOAT_EQ(node->getPositionX(), 30);
@@ -237,7 +239,8 @@ const ReverseCase kReverse[] = {
     {"ScaleBy", [] { return ScaleBy::create(0.2f, 2); }, {0, 0, 2, 0, 255}},
     {"RotateBy", [] { return RotateBy::create(0.2f, 90); }, {0, 0, 1, 90, 255}},
     {"FadeOut", [] { return FadeOut::create(0.2f); }, {0, 0, 1, 0, 0}},
-    {"Sequence", [] { return Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), FadeOut::create(0.1f)); },
+    {"Sequence",
+     [] { return Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), FadeOut::create(0.1f)); },
      {10, 0, 1, 0, 0}},
 };
 
@@ -424,8 +427,8 @@ TEST_F(ActionTest, ANodeRemovedWithoutCleanupPausesItsActionsAndResumesThemWhenA
 TEST_F(ActionTest, AFadeStartsFromTheNodesOwnOpacityAndCallsItsSetterEachFrame) {
   struct Case {
     const char* name;
-    bool keepOwn;      // the setter leaves the node's own value alone
-    int own;           // the node's own opacity when the fade starts
+    bool keepOwn;  // the setter leaves the node's own value alone
+    int own;       // the node's own opacity when the fade starts
     bool fadeIn;
     int first, last;
   };

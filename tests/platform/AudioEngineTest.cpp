@@ -1,5 +1,3 @@
-#include "platform/AudioEngine.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/AudioEngine.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 

@@ -95,8 +95,8 @@ TEST_F(ChangedAreaTest, WhatCannotBeBoundedRedrawsTheWholeFrame) {
   scene()->addChild(shapes);
   director()->renderFrame();
   std::vector<uint32_t> partial, whole;
-  const Renderer::Area area = changedThenWhole(
-      [&] { shapes->drawSolidRect(Vec2(10, 10), Vec2(50, 50), Color4F(1, 1, 1, 1)); }, partial, whole);
+  const Renderer::Area area =
+      changedThenWhole([&] { shapes->drawSolidRect(Vec2(10, 10), Vec2(50, 50), Color4F(1, 1, 1, 1)); }, partial, whole);
   EXPECT_EQ(area.w, 720);
   EXPECT_EQ(area.h, 1200);
   EXPECT_TRUE(partial == whole);

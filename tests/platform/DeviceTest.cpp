@@ -1,11 +1,11 @@
-#include "platform/Device.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "platform/Device.h"
 
 namespace {
 

@@ -100,16 +100,16 @@ TEST_F(DirtyTrackingTest, EveryChangeOfLookRedraws) {
       {"colour", [](Sprite* s, Label*, Node*) { s->setColor(Color3B(255, 0, 0)); }},
       {"flip", [](Sprite* s, Label*, Node*) { s->setFlippedX(true); }},
       {"picture rectangle", [](Sprite* s, Label*, Node*) { s->setTextureRect(Rect(0, 0, 20, 20)); }},
-      {"picture", [](Sprite* s, Label*, Node*) {
-         s->setSpriteFrame(SpriteFrame::create("bubble.png", Rect(0, 0, 30, 30)));
-       }},
+      {"picture",
+       [](Sprite* s, Label*, Node*) { s->setSpriteFrame(SpriteFrame::create("bubble.png", Rect(0, 0, 30, 30))); }},
       {"text", [](Sprite*, Label* l, Node*) { l->setString("10:00"); }},
       {"font size", [](Sprite*, Label* l, Node*) { l->setFontSize(60); }},
       {"text colour", [](Sprite*, Label* l, Node*) { l->setTextColor(Color4B(255, 0, 0, 255)); }},
       {"z order", [](Sprite* s, Label*, Node*) { s->setLocalZOrder(5); }},
       {"child added", [](Sprite*, Label*, Node* p) { p->addChild(Node::create()); }},
       {"child removed", [](Sprite* s, Label*, Node*) { s->removeFromParent(); }},
-      {"drawn shape", [](Sprite*, Label*, Node* p) {
+      {"drawn shape",
+       [](Sprite*, Label*, Node* p) {
          auto* d = DrawNode::create();
          p->addChild(d);
          d->drawDot(Vec2(10, 10), 5, Color4F(1, 1, 1, 1));
@@ -174,10 +174,13 @@ TEST_F(DirtyTrackingTest, ChangesNobodyCanSeeDrawNothing) {
             }),
             0);
   // A blink running forever on a hidden node keeps time but draws nothing.
-  EXPECT_EQ(drawsAfter([&] { inside->runAction(RepeatForever::create(Sequence::create(
-                                 FadeOut::create(0.2f), FadeIn::create(0.2f)))); },
-                       30),
-            0);
+  EXPECT_EQ(
+      drawsAfter(
+          [&] {
+            inside->runAction(RepeatForever::create(Sequence::create(FadeOut::create(0.2f), FadeIn::create(0.2f))));
+          },
+          30),
+      0);
   // Shown again: drawn at once.
   EXPECT_EQ(drawsAfter([&] { hiddenParent->setVisible(true); }), 1);
   offScene->release();
@@ -308,7 +311,7 @@ TEST_F(IdleTimeTest, AnUnseenBlinkIsWhereItWouldBeWhenShown) {
   sleeping->setVisible(true);
   EXPECT_NEAR(sleeping->getOpacity(), everyFrame->getOpacity(), 2);
   EXPECT_NE(int(sleeping->getOpacity()), 255);  // mid-blink: the test would see a stuck blink
-  EXPECT_EQ(director()->getIdleTime(0.5), 0);  // shown, it blinks frame by frame again
+  EXPECT_EQ(director()->getIdleTime(0.5), 0);   // shown, it blinks frame by frame again
 }
 
 }  // namespace

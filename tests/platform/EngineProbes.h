@@ -37,7 +37,8 @@ class ProbeNode : public eng::Node {
   }
 
  private:
-  ProbeNode(std::shared_ptr<ProbeLog> log, bool keepOwnOpacity) : mLog(std::move(log)), mKeepOwnOpacity(keepOwnOpacity) {
+  ProbeNode(std::shared_ptr<ProbeLog> log, bool keepOwnOpacity)
+      : mLog(std::move(log)), mKeepOwnOpacity(keepOwnOpacity) {
     mLog->dead = false;
   }
   std::shared_ptr<ProbeLog> mLog;

@@ -1,12 +1,11 @@
 // Input dispatch: who claims a touch hears the rest of it, swallowing hides it from those
 // below, the topmost drawn node hears first, and only nodes of the running scene hear at all.
-#include "platform/EventDispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/EventDispatcher.h"
 #include "platform/Layer.h"
 #include "platform/Widget.h"
 #include "tests/support/EngineFixture.h"
@@ -38,7 +37,9 @@ class EventDispatcherTest : public testsupport::EngineFixture {
   EventListenerKeyboard* listenKeys(Node* node, const std::string& name) {
     auto* l = EventListenerKeyboard::create();
     l->onKeyPressed = [this, name](KeyCode k, Event*) { heard.push_back(name + ":pressed " + std::to_string(int(k))); };
-    l->onKeyReleased = [this, name](KeyCode k, Event*) { heard.push_back(name + ":released " + std::to_string(int(k))); };
+    l->onKeyReleased = [this, name](KeyCode k, Event*) {
+      heard.push_back(name + ":released " + std::to_string(int(k)));
+    };
     dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
     return l;
   }
@@ -77,7 +78,9 @@ TEST_F(EventDispatcherTest, SwallowingHidesAClaimedTouchFromTheListenersBelow) {
     Log expected;
   };
   const Case cases[] = {
-      {"claiming, not swallowing", true, false,
+      {"claiming, not swallowing",
+       true,
+       false,
        {"top:began", "below:began", "top:moved", "below:moved", "top:ended", "below:ended"}},
       {"claiming and swallowing", true, true, {"top:began", "top:moved", "top:ended"}},
       {"swallowing without claiming", false, true, {"top:began", "below:began", "below:moved", "below:ended"}},

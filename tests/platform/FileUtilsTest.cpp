@@ -1,5 +1,3 @@
-#include "platform/FileUtils.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+
+#include "platform/FileUtils.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "platform/HostCalls.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "platform/HostCalls.h"
 #include "platform/Log.h"
 
 namespace {
@@ -29,12 +28,13 @@ class HostCallsTest : public ::testing::Test {
   }
   // Registers a method that records each call's arguments.
   void offer(const char* className, const char* method, const char* signature) {
-    HostCalls::getInstance()->registerStaticMethod(
-        className, method, signature, [this, method](const std::vector<HostArg>& args) {
-          std::string call = method;
-          for (const auto& arg : args) call += " " + HostCalls::argToString(arg);
-          mCalls.push_back(call);
-        });
+    HostCalls::getInstance()->registerStaticMethod(className, method, signature,
+                                                   [this, method](const std::vector<HostArg>& args) {
+                                                     std::string call = method;
+                                                     for (const auto& arg : args)
+                                                       call += " " + HostCalls::argToString(arg);
+                                                     mCalls.push_back(call);
+                                                   });
   }
   bool find(HostMethodInfo& info, const char* className, const char* method, const char* sig) {
     return HostCalls::getInstance()->getStaticMethodInfo(info, className, method, sig);
@@ -63,8 +63,7 @@ TEST_F(HostCallsTest, AFoundMethodIsCalledWithItsArguments) {
   ASSERT_TRUE(find(info, kApp, "report", "(ILjava/lang/String;I)V"));
   HostCalls::getInstance()->callStaticVoidMethod(info, {1, std::string(""), 2});
 
-  EXPECT_EQ(mCalls, (std::vector<std::string>{"share Try this: it's \"good\"", "setActive -1",
-                                               "rate", "report 1  2"}));
+  EXPECT_EQ(mCalls, (std::vector<std::string>{"share Try this: it's \"good\"", "setActive -1", "rate", "report 1  2"}));
   EXPECT_TRUE(mLog.empty());
 }
 
@@ -76,18 +75,18 @@ TEST_F(HostCallsTest, AMissingClassMethodOrSignatureIsReportedQuietly) {
     const char* signature;
   };
   const Case cases[] = {
-      {kLock, "callVibrate", "()V"},       // the method lives on the other activity
+      {kLock, "callVibrate", "()V"},  // the method lives on the other activity
       {"NoSuchActivity", "callVibrate", "()V"},
       {kApp, "vibrate", "()V"},
-      {kApp, "callVibrate", "(I)V"},       // same name, other signature
+      {kApp, "callVibrate", "(I)V"},  // same name, other signature
       {kApp, "callVibrate", "()I"},
       {nullptr, "callVibrate", "()V"},
       {kApp, nullptr, "()V"},
       {kApp, "callVibrate", nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.className ? c.className : "null") + "." +
-                 (c.method ? c.method : "null") + (c.signature ? c.signature : "null"));
+    SCOPED_TRACE(std::string(c.className ? c.className : "null") + "." + (c.method ? c.method : "null") +
+                 (c.signature ? c.signature : "null"));
     HostMethodInfo info;
     EXPECT_FALSE(find(info, c.className, c.method, c.signature));
     EXPECT_FALSE(info.method);
@@ -119,9 +118,9 @@ TEST_F(HostCallsTest, ArgumentsThatDoNotMatchTheSignatureSkipTheCall) {
       {"(ILjava/lang/String;)V", {std::string("x"), 1}, false},
       {"()V", {}, true},
       {"()V", {0}, false},
-      {"(Z)V", {1}, false},                        // a type this bridge cannot pass
+      {"(Z)V", {1}, false},  // a type this bridge cannot pass
       {"(Ljava/lang/Object;)V", {std::string("x")}, false},
-      {"(I)I", {1}, false},                        // not a void method
+      {"(I)I", {1}, false},  // not a void method
       {"I)V", {1}, false},
       {"(I", {1}, false},
   };
@@ -159,8 +158,7 @@ TEST_F(HostCallsTest, RegisteringWhileLookingUpIsSafe) {
   std::atomic<bool> done{false};
   std::thread host([&] {
     for (int i = 0; i < 2000; ++i) {
-      HostCalls::getInstance()->registerStaticMethod(kApp, "m" + std::to_string(i), "()V",
-                                                     [](const auto&) {});
+      HostCalls::getInstance()->registerStaticMethod(kApp, "m" + std::to_string(i), "()V", [](const auto&) {});
     }
     done = true;
   });

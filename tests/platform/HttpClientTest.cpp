@@ -1,8 +1,6 @@
 // The shared HTTP client against servers on loopback: statuses and bodies, delivery on the
 // main thread, a server that is slow, stalls or is not there, the body cap, redirects and
 // the links it refuses, cancelling at shutdown, and TLS peers that must be verified.
-#include "platform/HttpClient.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/HttpClient.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"
 
@@ -67,8 +66,11 @@ TEST_F(HttpClientTest, StatusAndBodyReachTheCallbackOnTheMainThread) {
     int status;
     std::string body;
   };
-  const Case cases[] = {{"/ok", 200, "hello\nworld"}, {"/missing", 404, "not here"}, {"/broken", 500, "oops"},
-                        {"/empty", 200, ""}, {"/binary", 200, std::string("a\0b\xff", 4)}};
+  const Case cases[] = {{"/ok", 200, "hello\nworld"},
+                        {"/missing", 404, "not here"},
+                        {"/broken", 500, "oops"},
+                        {"/empty", 200, ""},
+                        {"/binary", 200, std::string("a\0b\xff", 4)}};
   LocalHttpServer server([&](const std::string& path) {
     for (const Case& c : cases)
       if (path == c.path) return Reply{c.status, c.body};
@@ -174,8 +176,13 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToWebLinksAndOnlyFiveTimes) {
 TEST_F(HttpClientTest, OnlyHttpAndHttpsLinksAreFetched) {
   LocalHttpServer server([](const std::string&) { return Reply{200, "served"}; });
   const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
-  const std::string refused[] = {"file:///etc/hosts", "ftp://" + hostPort + "/x", "/etc/hosts", hostPort + "/x",
-                                 "gopher://" + hostPort + "/", "http://", ""};
+  const std::string refused[] = {"file:///etc/hosts",
+                                 "ftp://" + hostPort + "/x",
+                                 "/etc/hosts",
+                                 hostPort + "/x",
+                                 "gopher://" + hostPort + "/",
+                                 "http://",
+                                 ""};
   for (const std::string& url : refused) {
     SCOPED_TRACE(url);
     Got got = fetch(url);
@@ -237,9 +244,10 @@ class HttpsServer {
   explicit HttpsServer(const std::string& dir) : mDir(dir) {
     mCert = dir + "/cert.pem";
     const std::string key = dir + "/key.pem";
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
-                             " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
-                             "' -out '" + mCert + "' >/dev/null 2>&1";
+    const std::string make =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
+        " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + mCert + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return;
     const std::string script = dir + "/serve.py";
     FILE* f = std::fopen(script.c_str(), "w");

@@ -1,7 +1,5 @@
 // A label is shaped when its text or style changes and drawn into its own picture only when
 // that or its drawn size changes; frames in between show the picture.
-#include "platform/Label.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,7 @@
 #include <functional>
 
 #include "platform/Director.h"
+#include "platform/Label.h"
 #include "platform/Layer.h"
 #include "platform/Renderer.h"
 #include "tests/support/EngineFixture.h"

@@ -2,8 +2,6 @@
 // release over the item, disabled or hidden menus and items neither react nor change their
 // look, the menu swallows only the touches it takes, a callback may take the menu away, and
 // opacity reaches the pictures.
-#include "platform/Menu.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/Layer.h"
+#include "platform/Menu.h"
 #include "platform/Renderer.h"
 #include "platform/Sprite.h"
 #include "tests/support/EngineFixture.h"

@@ -1,8 +1,6 @@
 // The node tree: drawing order by z and arrival, tags, entering and leaving the running
 // scene with its callbacks, transforms with anchor, scale and clockwise rotation, bounding
 // boxes, and layers placed by their position alone.
-#include "platform/Node.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "platform/Action.h"
 #include "platform/Layer.h"
+#include "platform/Node.h"
 #include "platform/Renderer.h"
 #include "tests/platform/EngineProbes.h"
 #include "tests/support/EngineFixture.h"

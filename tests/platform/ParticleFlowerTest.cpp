@@ -1,8 +1,6 @@
 // The touch effect's dots are added straight onto the frame's pixels when nothing clips them,
 // and through cairo under a clip: both ways must give the same picture, over a background
 // (the adding saturates) and at the frame's edges (dots partly off the frame).
-#include "platform/ParticleFlower.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@
 #include "platform/ClippingNode.h"
 #include "platform/DrawNode.h"
 #include "platform/Layer.h"
+#include "platform/ParticleFlower.h"
 #include "platform/Renderer.h"
 #include "tests/support/EngineFixture.h"
 

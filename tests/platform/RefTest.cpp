@@ -1,7 +1,5 @@
 // Reference counting: what nobody keeps goes at the end of the frame, what is kept stays,
 // the owning pointer and list retain and release, and a removed subtree leaves nothing behind.
-#include "platform/Ref.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include "platform/Label.h"
 #include "platform/Layer.h"
 #include "platform/ParticleFlower.h"
+#include "platform/Ref.h"
 #include "platform/Scheduler.h"
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"

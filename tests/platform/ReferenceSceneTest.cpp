@@ -40,9 +40,8 @@ class ReferenceSceneTest : public testsupport::EngineFixture {
     disc->setPosition(360, 520);
     scene()->addChild(disc);
 
-    auto* label = eng::Label::createWithTTF("Thứ Tư, 23 tháng 12 — Mùng 1 Tết Đinh Mùi",
-                                            "fonts/UTM Duepuntozero_1.ttf", 34, eng::Size(600, 0),
-                                            eng::TextHAlignment::CENTER);
+    auto* label = eng::Label::createWithTTF("Thứ Tư, 23 tháng 12 — Mùng 1 Tết Đinh Mùi", "fonts/UTM Duepuntozero_1.ttf",
+                                            34, eng::Size(600, 0), eng::TextHAlignment::CENTER);
     label->setPosition(360, 220);
     label->setTextColor(eng::Color4B(255, 255, 255, 255));
     scene()->addChild(label);

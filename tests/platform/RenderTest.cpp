@@ -1,8 +1,6 @@
 // Drawing, checked on the pixels of rendered frames: labels in the project fonts have every
 // Vietnamese glyph, pictures stand upright and turn clockwise, a clipping node with a
 // transparent disc cuts a disc, and a node of scale 0 does not stop the drawing of the rest.
-#include "platform/Renderer.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +16,7 @@
 #include "platform/Label.h"
 #include "platform/Layer.h"
 #include "platform/ParticleFlower.h"
+#include "platform/Renderer.h"
 #include "platform/Scale9Sprite.h"
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
@@ -29,9 +28,7 @@ using namespace eng;
 
 struct Pixel {
   int r, g, b;
-  bool is(int R, int G, int B) const {
-    return std::abs(r - R) < 40 && std::abs(g - G) < 40 && std::abs(b - B) < 40;
-  }
+  bool is(int R, int G, int B) const { return std::abs(r - R) < 40 && std::abs(g - G) < 40 && std::abs(b - B) < 40; }
 };
 
 std::ostream& operator<<(std::ostream& os, const Pixel& p) {

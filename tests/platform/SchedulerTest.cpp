@@ -1,8 +1,6 @@
 // The scheduler as the screens lean on it: the screen manager's 0.05 s update at any frame
 // rate, callbacks that unschedule themselves or others, per-frame updates by priority, nodes
 // outside the scene, and functions queued from other threads.
-#include "platform/Scheduler.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/Action.h"
+#include "platform/Scheduler.h"
 #include "tests/platform/EngineProbes.h"
 #include "tests/support/EngineFixture.h"
 

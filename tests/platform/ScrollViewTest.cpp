@@ -2,8 +2,6 @@
 // that carries on and slows down, the give and the spring back at both ends (or a hard stop),
 // offsets set with and without animation, a finger that catches moving content, touch on
 // and off, short content resting at the top, and the clip to the view's rectangle.
-#include "platform/ScrollView.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 
 #include "platform/DrawNode.h"
 #include "platform/Renderer.h"
+#include "platform/ScrollView.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Libraries opened when first needed: one that is there gives its functions, once; one that
 // is not gives nothing rather than stopping the program.
-#include "platform/SharedLibrary.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/SharedLibrary.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // the reuse queue (a cell that scrolls out is handed out again, no index is ever shown twice);
 // reloadData; the index under an offset at and past the ends; a tap on a cell against a drag;
 // and a table switched off through the screens' control interface.
-#include "platform/TableView.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TableView.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -70,7 +69,8 @@ class TableViewTest : public testsupport::EngineFixture {
   // The world y of a cell's top edge.
   float topOf(long index) {
     TableViewCell* cell = table->cellAtIndex(index);
-    return cell ? cell->convertToWorldSpace(Vec2(0, table->getDataSource()->cellSizeAtIndex(table, index).height)).y : -1;
+    return cell ? cell->convertToWorldSpace(Vec2(0, table->getDataSource()->cellSizeAtIndex(table, index).height)).y
+                : -1;
   }
   void slowDrag(float x0, float y0, float x1, float y1) {
     touch(Phase::BEGAN, x0, y0);
@@ -187,7 +187,8 @@ TEST_F(TableViewTest, ReloadDataAsksTheSourceAgain) {
   table->reloadData();
   EXPECT_EQ(shown(), (std::vector<long>{0, 1, 2}));
   EXPECT_EQ(table->getQueuedCellCount(), 0u);
-  EXPECT_NE(std::find(table->getCellsInUse().begin(), table->getCellsInUse().end(), first), table->getCellsInUse().end());
+  EXPECT_NE(std::find(table->getCellsInUse().begin(), table->getCellsInUse().end(), first),
+            table->getCellsInUse().end());
 }
 
 TEST_F(TableViewTest, CellsOfTheirOwnSizes) {

@@ -2,8 +2,6 @@
 // (decoded at the decoder's scale just above it), layout still sees the whole picture, a
 // picture kept at its drawn size is drawn as it is, and pictures decoded ahead on workers are
 // the ones later asked for, also when they are thrown away unused.
-#include "platform/Texture2D.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cairo.h>
@@ -15,6 +13,7 @@
 
 #include "platform/Renderer.h"
 #include "platform/Sprite.h"
+#include "platform/Texture2D.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

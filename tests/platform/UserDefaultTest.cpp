@@ -1,5 +1,3 @@
-#include "platform/UserDefault.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -20,6 +18,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
+#include "platform/UserDefault.h"
 
 namespace {
 
@@ -39,17 +38,14 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 // A second connection to the store file, standing for another program that holds it.
 class OtherConnection {
  public:
-  explicit OtherConnection(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &mDb), SQLITE_OK);
-  }
+  explicit OtherConnection(const std::string& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &mDb), SQLITE_OK); }
   ~OtherConnection() { sqlite3_close(mDb); }
   int exec(const std::string& sql) { return sqlite3_exec(mDb, sql.c_str(), nullptr, nullptr, nullptr); }
   // key -> value as text, of every row committed in the file
   std::map<std::string, std::string> rows() {
     std::map<std::string, std::string> result;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(mDb, "SELECT key, CAST(value AS TEXT) FROM kv", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(mDb, "SELECT key, CAST(value AS TEXT) FROM kv", -1, &stmt, nullptr) == SQLITE_OK) {
       while (sqlite3_step(stmt) == SQLITE_ROW) {
         auto text = [&](int c) {
           const unsigned char* t = sqlite3_column_text(stmt, c);
@@ -173,8 +169,7 @@ TEST_F(UserDefaultTest, AValueOfAnotherTypeReadsAsTheDefault) {
   const std::vector<Case> cases = {
       {"string \"5\" as int", [](UserDefault* s, const char* k) { s->setStringForKey(k, "5"); },
        [](UserDefault* s, const char* k) { return s->getIntegerForKey(k, -1) == -1; }},
-      {"string \"true\" as bool",
-       [](UserDefault* s, const char* k) { s->setStringForKey(k, "true"); },
+      {"string \"true\" as bool", [](UserDefault* s, const char* k) { s->setStringForKey(k, "true"); },
        [](UserDefault* s, const char* k) { return !s->getBoolForKey(k, false); }},
       {"int 1 as bool", [](UserDefault* s, const char* k) { s->setIntegerForKey(k, 1); },
        [](UserDefault* s, const char* k) { return !s->getBoolForKey(k, false); }},
@@ -213,17 +208,15 @@ TEST_F(UserDefaultTest, WritingAnotherTypeReplacesTheType) {
 
 TEST_F(UserDefaultTest, KeysWithQuotesAndSqlRoundTrip) {
   const std::vector<std::string> keys = {
-      "it's",        "\"quoted\"",  "x'); DROP TABLE kv; --", "a' OR '1'='1",
-      "%s%d",        "?1",          "back\\slash",            "khóa 🔒",
-      "",            "KeyItemLock0"};
+      "it's", "\"quoted\"",  "x'); DROP TABLE kv; --", "a' OR '1'='1", "%s%d", "?1", "back\\slash", "khóa 🔒",
+      "",     "KeyItemLock0"};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     store()->setStringForKey(keys[i].c_str(), "v'" + std::to_string(i) + "\"; --");
   }
   ASSERT_TRUE(store()->flush());
   restart();
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    EXPECT_EQ(store()->getStringForKey(keys[i].c_str(), "missing"),
-              "v'" + std::to_string(i) + "\"; --")
+    EXPECT_EQ(store()->getStringForKey(keys[i].c_str(), "missing"), "v'" + std::to_string(i) + "\"; --")
         << "key " << keys[i];
   }
   EXPECT_EQ(store()->entries().size(), keys.size());
@@ -372,15 +365,13 @@ std::string foreignDatabase(const std::string& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenStoreTest,
-    ::testing::Values(
-        BrokenFile{"Text", [](const std::string& d) { return writeGarbage(d, "LockActive=true\n"); }},
-        BrokenFile{"Noise", [](const std::string& d) { return writeGarbage(d, binaryNoise()); }},
-        BrokenFile{"HeaderOnly",
-                   [](const std::string& d) {
-                     return writeGarbage(d, std::string("SQLite format 3\0", 16) + binaryNoise());
-                   }},
-        BrokenFile{"DamagedPage", damagedStore},
-        BrokenFile{"ForeignTable", foreignDatabase}),
+    ::testing::Values(BrokenFile{"Text", [](const std::string& d) { return writeGarbage(d, "LockActive=true\n"); }},
+                      BrokenFile{"Noise", [](const std::string& d) { return writeGarbage(d, binaryNoise()); }},
+                      BrokenFile{"HeaderOnly",
+                                 [](const std::string& d) {
+                                   return writeGarbage(d, std::string("SQLite format 3\0", 16) + binaryNoise());
+                                 }},
+                      BrokenFile{"DamagedPage", damagedStore}, BrokenFile{"ForeignTable", foreignDatabase}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserDefaultTest, AnEmptyFileIsAFreshStoreNotABrokenOne) {
@@ -485,9 +476,7 @@ TEST_F(UserDefaultTest, AnUnreadableFileIsAnErrorAndKeepsItsBytes) {
     if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
     if (access(dbPath().c_str(), R_OK) == 0) _exit(101);
     bool logged = false;
-    eng::setLogSink([&](const std::string& line) {
-      logged = logged || line.find("settings.db") != std::string::npos;
-    });
+    eng::setLogSink([&](const std::string& line) { logged = logged || line.find("settings.db") != std::string::npos; });
     int status = 0;
     if (UserDefault::getInstance()->readInteger("KeyStyleLock", 7).has_value()) status |= 1;
     if (!logged) status |= 2;

@@ -1,10 +1,10 @@
-#include "platform/WallClock.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "platform/WallClock.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ TEST_F(WallClockTest, LocalNowBreaksTheTimeDownInTheLocalZone) {
     int year, month, day, hour, minute, second, weekday;
   };
   const Case cases[] = {
-      {"UTC0", 2023, 11, 14, 22, 13, 20, 2},
-      {"ICT-7", 2023, 11, 15, 5, 13, 20, 3},  // UTC+7: already the next day
+      {"UTC0", 2023, 11, 14, 22, 13, 20, 2}, {"ICT-7", 2023, 11, 15, 5, 13, 20, 3},  // UTC+7: already the next day
   };
   WallClock::fix(kStart);
   for (const auto& c : cases) {

@@ -47,11 +47,11 @@ TEST_F(ResourcesTest, SheetsHaveTheCellsTheirFramesCut) {
     const char* path;
     float width, height;
   } sheets[] = {
-      {"bongno.png", 5 * 192, 2 * 192},                // 10 burst frames
-      {"common/progress.png", 3 * 120, 3 * 120},       // 9 spinner frames
-      {"set_pin/slice.png", 2 * 400, 4 * 50},          // 8 hint frames
-      {"set_pin/slice_tv.png", 2 * 660, 5 * 50},       // 10 hint frames
-      {"set_bg/bg_frame_tick.png", 4 * 100, 100},      // 4 tick frames
+      {"bongno.png", 5 * 192, 2 * 192},            // 10 burst frames
+      {"common/progress.png", 3 * 120, 3 * 120},   // 9 spinner frames
+      {"set_pin/slice.png", 2 * 400, 4 * 50},      // 8 hint frames
+      {"set_pin/slice_tv.png", 2 * 660, 5 * 50},   // 10 hint frames
+      {"set_bg/bg_frame_tick.png", 4 * 100, 100},  // 4 tick frames
   };
   for (const auto& s : sheets) {
     eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage(s.path);

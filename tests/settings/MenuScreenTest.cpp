@@ -18,9 +18,9 @@
 #include "settings/MenuScreen.h"
 #include "settings/SelectPatternScreen.h"
 #include "settings/SetPassScreen.h"
-#include "settings/SetupBgScreen.h"
 #include "settings/SetPinScreen.h"
 #include "settings/SettingsScreens.h"
+#include "settings/SetupBgScreen.h"
 #include "store/LockCodeStore.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/StoreHold.h"
@@ -78,7 +78,8 @@ class MenuScreenTest : public testsupport::AppFixture {
   }
   // Which style the two buttons show as selected: 0, 1, or -1 when they disagree.
   int shownStyle() const {
-    const std::string p = picture(named<eng::Sprite>(mMenu, "stylePattern")), i = picture(named<eng::Sprite>(mMenu, "styleIphone"));
+    const std::string p = picture(named<eng::Sprite>(mMenu, "stylePattern")),
+                      i = picture(named<eng::Sprite>(mMenu, "styleIphone"));
     if (p == kSelected && i == kUnselected) return 0;
     if (p == kUnselected && i == kSelected) return 1;
     return -1;
@@ -271,11 +272,12 @@ TEST_F(MenuScreenTest, RowBoundaries) {
     const char* effect;
   };
   const Case cases[] = {
-      {0, -1, ""},         {59, -1, ""},       {60, -1, ""},          {60.5f, 0, "share"}, {100, 0, "share"},
-      {189, 0, "share"},   {190, 0, "share"},  {319.5f, 0, "share"},  {320, 1, "rate"},    {449.5f, 1, "rate"},
-      {450, 2, "background"}, {579.5f, 2, "background"}, {580, 3, "themes"},    {709.5f, 3, "themes"},     {710, 4, "code"},
-      {839.5f, 4, "code"}, {840, 5, "switch"}, {969.5f, 5, "switch"}, {970, 6, "style"},   {1099.5f, 6, "style"},
-      {1100, 7, ""},       {1150, 7, ""},      {1199, 7, ""},
+      {0, -1, ""},        {59, -1, ""},          {60, -1, ""},           {60.5f, 0, "share"},
+      {100, 0, "share"},  {189, 0, "share"},     {190, 0, "share"},      {319.5f, 0, "share"},
+      {320, 1, "rate"},   {449.5f, 1, "rate"},   {450, 2, "background"}, {579.5f, 2, "background"},
+      {580, 3, "themes"}, {709.5f, 3, "themes"}, {710, 4, "code"},       {839.5f, 4, "code"},
+      {840, 5, "switch"}, {969.5f, 5, "switch"}, {970, 6, "style"},      {1099.5f, 6, "style"},
+      {1100, 7, ""},      {1150, 7, ""},         {1199, 7, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "y = " << c.y);

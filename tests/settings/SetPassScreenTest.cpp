@@ -1,26 +1,25 @@
 // The pattern setup, driven through the application as a user would: drawings over the grid,
 // the OK button, the back button and the back key, over a plain screen that stands for the
 // main menu.
-#include "settings/SetPassScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "app/BaseDialog.h"
-#include "widgets/NodeLock.h"
 #include "platform/AudioEngine.h"
 #include "platform/GLView.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"
 #include "platform/Scale9Sprite.h"
 #include "platform/UserDefault.h"
+#include "settings/SetPassScreen.h"
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "tests/support/SetupScreenFixture.h"
 #include "tests/support/StoreHold.h"
+#include "widgets/NodeLock.h"
 
 namespace {
 
@@ -191,7 +190,7 @@ TEST_F(SetPassScreenTest, MenuModeChangesAStoredPatternOnlyAfterProvingIt) {
   EXPECT_FALSE(named<eng::Label>(screen, "lbWrong")->isVisible());
   EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Draw a new pattern to unlock");
   EXPECT_TRUE(visibleLines(screen.get()).empty());  // a proof clears its drawing
-  EXPECT_FALSE(okButton(screen)->isVisible());    // the proof is no candidate
+  EXPECT_FALSE(okButton(screen)->isVisible());      // the proof is no candidate
   EXPECT_EQ(current(), screen.get());
 
   draw({4, 5, 6});

@@ -1,29 +1,27 @@
 // The passcode setup, driven through the application as a user would: keys tapped on the
 // keypad, the back button and the back key, over a plain screen that stands for the main menu.
-#include "settings/SetPinScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "app/BaseDialog.h"
-#include "widgets/KeypadLayout.h"
 #include "platform/AudioEngine.h"
 #include "platform/Label.h"
 #include "platform/Menu.h"
 #include "platform/Sprite.h"
 #include "platform/UserDefault.h"
 #include "settings/SetPassScreen.h"
+#include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"
 #include "tests/support/SetupScreenFixture.h"
 #include "tests/support/StoreHold.h"
+#include "widgets/KeypadLayout.h"
 
 namespace {
 
 using Phase = eng::EventDispatcher::TouchPhase;
 using Keys = LockCodeStore::PinKeys;
-
 
 // The centre of the key that shows the digit.
 eng::Vec2 keyOf(int digit) { return KeypadLayout::keyCentre((digit + 9) % 10); }
@@ -209,7 +207,7 @@ TEST_F(SetPinScreenTest, AWrongConfirmationShakesAndKeepsTheCandidate) {
   step(0.4f);
   EXPECT_FALSE(screen->keypad()->isBusy());
   EXPECT_NEAR(named(screen, "dot" + std::to_string(3))->getPositionX(), dot3.x, 1e-3);  // back where it started
-  EXPECT_TRUE(label(screen, "lbWrong")->isVisible());             // blinks on until a key
+  EXPECT_TRUE(label(screen, "lbWrong")->isVisible());                                   // blinks on until a key
   press(1);
   EXPECT_FALSE(label(screen, "lbWrong")->isVisible());
   type("111");

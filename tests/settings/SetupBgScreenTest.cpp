@@ -1,8 +1,6 @@
 // The background setup through the application: the built-ins, the pages of the background
 // list from a local server (its answers and faults), the spinner and the toasts, the photo
 // library, OK, back, and the menu row that opens it.
-#include "settings/SetupBgScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefault.h"
 #include "settings/MenuScreen.h"
+#include "settings/SetupBgScreen.h"
 #include "store/BgServiceSetting.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SetupScreenFixture.h"
@@ -34,7 +33,7 @@ using Phase = eng::EventDispatcher::TouchPhase;
 
 const std::vector<std::string> kBuiltIns = {
     "menu/menu_bg.jpg", "noel/noel_bg.jpg", "zodiac/zodiac_bg.jpg", "bg/bg_item1.jpg",
-    "bg/bg_item2.jpg",  "bg/bg_item3.jpg",  "bg/bg_item4.jpg",     "bg/bg_item5.jpg",
+    "bg/bg_item2.jpg",  "bg/bg_item3.jpg",  "bg/bg_item4.jpg",      "bg/bg_item5.jpg",
 };
 constexpr const char* kNoNetwork = "No conection network!";
 
@@ -116,8 +115,8 @@ class SetupBgScreenTest : public testsupport::SetupScreenFixture<SetupBgScreen> 
   }
   // Until nothing is in flight and the spinner is down.
   bool settle(double seconds = 8) {
-    return pumpUntil(
-        [] { return !Progress::isShowing && eng::HttpClient::getInstance()->pendingCount() == 0; }, seconds);
+    return pumpUntil([] { return !Progress::isShowing && eng::HttpClient::getInstance()->pendingCount() == 0; },
+                     seconds);
   }
   void tapPreview() { tap(360, 600); }
   void swipe(float fromX, float toX) {
@@ -174,9 +173,8 @@ TEST_F(SetupBgScreenTest, OpensOnTheFirstBuiltInWithNothingChosen) {
   struct Placed {
     const char* name;
     float x, y;
-  } placed[] = {{"titleBar", 360, 1150}, {"title", 400, 1150}, {"libraryBar", 360, 1048},
-                {"lbTouch", 360, 600},   {"preview", 360, 600}, {"next", 670, 600},
-                {"prev", 50, 600},       {"okTick", 360, 55}};
+  } placed[] = {{"titleBar", 360, 1150}, {"title", 400, 1150}, {"libraryBar", 360, 1048}, {"lbTouch", 360, 600},
+                {"preview", 360, 600},   {"next", 670, 600},   {"prev", 50, 600},         {"okTick", 360, 55}};
   for (const auto& p : placed) {
     eng::Node* node = named(mScreen, p.name);
     ASSERT_NE(node, nullptr) << p.name;
@@ -218,8 +216,8 @@ TEST_F(SetupBgScreenTest, TouchRowsByTheHeightWhereTheFingerLifts) {
     const int before = mScreen->indexBg();
     const std::size_t calls = hostCalls().size();
     tap(600, c.y);
-    const bool asked = hostCalls().size() > calls &&
-                       hostCalls().back() == "AppActivity.getPathImageForBackgroundGallery()";
+    const bool asked =
+        hostCalls().size() > calls && hostCalls().back() == "AppActivity.getPathImageForBackgroundGallery()";
     EXPECT_EQ(asked, c.picker) << c.y;
     EXPECT_EQ(mScreen->indexBg() != before, c.steps) << c.y;
   }
@@ -438,20 +436,31 @@ Reply withStatus(int status) { return Reply{status, "nope"}; }
 INSTANTIATE_TEST_SUITE_P(
     Answers, SetupBgFaultTest,
     ::testing::Values(
-        FaultCase{"Ok", [](const std::string&, const std::string& body) { return Reply{200, body}; }, false, false, true},
-        FaultCase{"Status404", [](const std::string&, const std::string&) { return withStatus(404); }, true, false, false},
-        FaultCase{"Status500", [](const std::string&, const std::string&) { return withStatus(500); }, true, false, false},
-        FaultCase{"EmptyBody", [](const std::string&, const std::string&) { return Reply{200, ""}; }, true, false, false},
+        FaultCase{"Ok",
+                  [](const std::string&, const std::string& body) {
+                    return Reply{200, body};
+                  },
+                  false, false, true},
+        FaultCase{"Status404", [](const std::string&, const std::string&) { return withStatus(404); }, true, false,
+                  false},
+        FaultCase{"Status500", [](const std::string&, const std::string&) { return withStatus(500); }, true, false,
+                  false},
+        FaultCase{"EmptyBody",
+                  [](const std::string&, const std::string&) {
+                    return Reply{200, ""};
+                  },
+                  true, false, false},
         FaultCase{"NotJson",
                   [](const std::string& p, const std::string& body) {
                     return isListRequest(p) ? Reply{200, "<html>busy</html>"} : Reply{200, body};
                   },
                   false, true, false},
-        FaultCase{"WrongTypes",
-                  [](const std::string& p, const std::string& body) {
-                    return isListRequest(p) ? Reply{200, "{\"total\":\"x\",\"data\":{\"id\":\"1\"}}"} : Reply{200, body};
-                  },
-                  false, false, false},
+        FaultCase{
+            "WrongTypes",
+            [](const std::string& p, const std::string& body) {
+              return isListRequest(p) ? Reply{200, "{\"total\":\"x\",\"data\":{\"id\":\"1\"}}"} : Reply{200, body};
+            },
+            false, false, false},
         FaultCase{"Slow",
                   [](const std::string&, const std::string& body) {
                     Reply r{200, body};

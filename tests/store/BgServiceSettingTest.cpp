@@ -1,5 +1,3 @@
-#include "store/BgServiceSetting.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +8,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/UserDefault.h"
+#include "store/BgServiceSetting.h"
 
 namespace {
 
@@ -28,9 +27,7 @@ class BgServiceSettingTest : public ::testing::Test {
     eng::UserDefault::destroyInstance();
     std::filesystem::remove_all(mDir);
   }
-  static std::string stored() {
-    return eng::UserDefault::getInstance()->getStringForKey(BgServiceSetting::kKey);
-  }
+  static std::string stored() { return eng::UserDefault::getInstance()->getStringForKey(BgServiceSetting::kKey); }
   std::string mDir;
   std::vector<std::string> mLog;
 };

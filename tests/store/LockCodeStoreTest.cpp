@@ -1,9 +1,7 @@
-#include "store/LockCodeStore.h"
-
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/UserDefault.h"
+#include "store/LockCodeStore.h"
 
 namespace {
 
@@ -25,12 +24,10 @@ using Pattern = LockCodeStore::PatternSequence;
 // Known answers computed by another PBKDF2-HMAC-SHA256 implementation (10,000 iterations,
 // 32 bytes): what a store written by any correct writer holds for these two codes.
 const std::string kKnownPinSalt = "000102030405060708090a0b0c0d0e0f";
-const std::string kKnownPinDigest =
-    "51d1620a8ff11d99dc8457d6b9647e7c7c2e783395f40b686aceb9de412009d8";
+const std::string kKnownPinDigest = "51d1620a8ff11d99dc8457d6b9647e7c7c2e783395f40b686aceb9de412009d8";
 constexpr Pin kKnownPin{0, 1, 2, 9};  // text "0129": the keys showing 1, 2, 3, 0
 const std::string kKnownPatternSalt = "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff";
-const std::string kKnownPatternDigest =
-    "43706fd37aed2f6cd323b6e04e188e29d1a9ba18b180392037e5465a23518dfe";
+const std::string kKnownPatternDigest = "43706fd37aed2f6cd323b6e04e188e29d1a9ba18b180392037e5465a23518dfe";
 constexpr Pattern kKnownPattern{1, 2, 3, 6, 9, 0, 0, 0, 0};  // text "123690000"
 
 constexpr Pattern kEmptyPattern{};
@@ -42,8 +39,7 @@ std::string upper(std::string text) {
 }
 
 bool isLowercaseHex(const std::string& text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string key(const char* stem, int index) { return stem + std::to_string(index); }
@@ -55,8 +51,8 @@ std::string expectedDigest(const std::string& text, const std::string& saltHex) 
     salt.push_back(static_cast<unsigned char>(std::stoi(saltHex.substr(i, 2), nullptr, 16)));
   }
   unsigned char out[32];
-  EXPECT_EQ(1, PKCS5_PBKDF2_HMAC(text.data(), static_cast<int>(text.size()), salt.data(),
-                                 static_cast<int>(salt.size()), 10000, EVP_sha256(), 32, out));
+  EXPECT_EQ(1, PKCS5_PBKDF2_HMAC(text.data(), static_cast<int>(text.size()), salt.data(), static_cast<int>(salt.size()),
+                                 10000, EVP_sha256(), 32, out));
   static const char kDigits[] = "0123456789abcdef";
   std::string hex;
   for (unsigned char b : out) {
@@ -96,9 +92,7 @@ class LockCodeStoreTest : public ::testing::Test {
 
   static eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
   static std::string text(const std::string& k) { return store()->getStringForKey(k.c_str()); }
-  static int integer(const std::string& k, int def) {
-    return store()->getIntegerForKey(k.c_str(), def);
-  }
+  static int integer(const std::string& k, int def) { return store()->getIntegerForKey(k.c_str(), def); }
 
   static void setEarlierPin(const Pin& keys) {
     for (int i = 0; i < 4; ++i) store()->setIntegerForKey(key("number_pin", i).c_str(), keys[i]);
@@ -154,12 +148,10 @@ TEST_F(LockCodeStoreTest, SavedPinChecksOnlyItself) {
       {0, 1, 2, 8},  // last key differs
       {9, 2, 1, 0},  // same keys, reversed
       {1, 2, 3, 0},  // the digits shown instead of the key indices
-      {0, 1, 2, 0},
-      {0, 0, 0, 0},
+      {0, 1, 2, 0}, {0, 0, 0, 0},
   };
   for (const Pin& keys : wrong) {
-    EXPECT_FALSE(LockCodeStore::checkPin(keys))
-        << keys[0] << keys[1] << keys[2] << keys[3];
+    EXPECT_FALSE(LockCodeStore::checkPin(keys)) << keys[0] << keys[1] << keys[2] << keys[3];
   }
   EXPECT_FALSE(LockCodeStore::hasPattern());
   EXPECT_TRUE(mLog.empty());
@@ -173,12 +165,10 @@ TEST_F(LockCodeStoreTest, SavedPatternChecksOnlyItself) {
       {1, 2, 3, 6, 9, 8, 0, 0, 0},  // one node more
       {1, 2, 3, 6, 0, 0, 0, 0, 0},  // one node less
       {9, 6, 3, 2, 1, 0, 0, 0, 0},  // reversed
-      {2, 3, 6, 9, 0, 0, 0, 0, 0},
-      kEmptyPattern,
+      {2, 3, 6, 9, 0, 0, 0, 0, 0}, kEmptyPattern,
   };
   for (const Pattern& sequence : wrong) {
-    EXPECT_FALSE(LockCodeStore::checkPattern(sequence)) << sequence[0] << sequence[4]
-                                                        << sequence[5];
+    EXPECT_FALSE(LockCodeStore::checkPattern(sequence)) << sequence[0] << sequence[4] << sequence[5];
   }
   EXPECT_FALSE(LockCodeStore::hasPin());
   EXPECT_TRUE(mLog.empty());
@@ -187,8 +177,8 @@ TEST_F(LockCodeStoreTest, SavedPatternChecksOnlyItself) {
 TEST_F(LockCodeStoreTest, SavedPinIsKeptOnlyAsSaltAndDigest) {
   LockCodeStore::savePin(kKnownPin);
   const auto all = snapshot();
-  EXPECT_EQ((std::vector<std::string>{"KeyPinDigest", "KeyPinSalt", "number_pin0", "number_pin1",
-                                      "number_pin2", "number_pin3"}),
+  EXPECT_EQ((std::vector<std::string>{"KeyPinDigest", "KeyPinSalt", "number_pin0", "number_pin1", "number_pin2",
+                                      "number_pin3"}),
             keysOf(all));
   const std::string salt = text("KeyPinSalt");
   const std::string digest = text("KeyPinDigest");
@@ -248,8 +238,8 @@ std::vector<StoredForm> storedForms(const std::string& salt, const std::string& 
   return {
       {"lowercase", salt, digest, true, true},
       {"uppercase", upper(salt), upper(digest), true, true},
-      {"mixed case", upper(salt.substr(0, 16)) + salt.substr(16),
-       digest.substr(0, 32) + upper(digest.substr(32)), true, true},
+      {"mixed case", upper(salt.substr(0, 16)) + salt.substr(16), digest.substr(0, 32) + upper(digest.substr(32)), true,
+       true},
       {"digest of another code", salt, otherDigest, true, false},
       {"digest one character short", salt, digest.substr(0, 63), false, false},
       {"digest one character long", salt, digest + "0", false, false},
@@ -281,8 +271,7 @@ TEST_F(LockCodeStoreTest, PinDigestFormsAndEarlierFallback) {
 
 TEST_F(LockCodeStoreTest, PatternDigestFormsAndEarlierFallback) {
   const Pattern earlier{7, 4, 1, 2, 3, 0, 0, 0, 0};
-  for (const StoredForm& form :
-       storedForms(kKnownPatternSalt, kKnownPatternDigest, kKnownPinDigest)) {
+  for (const StoredForm& form : storedForms(kKnownPatternSalt, kKnownPatternDigest, kKnownPinDigest)) {
     for (bool withEarlier : {false, true}) {
       SCOPED_TRACE(form.what + (withEarlier ? ", earlier pattern present" : ""));
       setPatternDigest(form.salt, form.digest);
@@ -302,17 +291,14 @@ TEST_F(LockCodeStoreTest, EarlierPinMatchesOnlyWithFourKeyIndices) {
     bool matches;
   };
   const Case cases[] = {
-      {{2, 5, 7, 0}, {2, 5, 7, 0}, true, true},
-      {{2, 5, 7, 0}, {2, 5, 7, 1}, true, false},
+      {{2, 5, 7, 0}, {2, 5, 7, 0}, true, true},      {{2, 5, 7, 0}, {2, 5, 7, 1}, true, false},
       {{2, 5, -1, -1}, {2, 5, -1, -1}, true, false},  // two indices only
-      {{2, 5, 7, -1}, {2, 5, 7, -1}, true, false},
-      {{2, 5, 7, -1}, {2, 5, 7, 0}, true, false},
-      {{2, 5, 7, 10}, {2, 5, 7, 10}, true, false},    // not a key index
-      {{-1, 5, 7, 0}, {-1, 5, 7, 0}, false, false},   // no passcode at all
+      {{2, 5, 7, -1}, {2, 5, 7, -1}, true, false},   {{2, 5, 7, -1}, {2, 5, 7, 0}, true, false},
+      {{2, 5, 7, 10}, {2, 5, 7, 10}, true, false},   // not a key index
+      {{-1, 5, 7, 0}, {-1, 5, 7, 0}, false, false},  // no passcode at all
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.stored[0] << "," << c.stored[1] << "," << c.stored[2]
-                                      << "," << c.stored[3]);
+    SCOPED_TRACE(::testing::Message() << c.stored[0] << "," << c.stored[1] << "," << c.stored[2] << "," << c.stored[3]);
     setEarlierPin(c.stored);
     EXPECT_EQ(c.has, LockCodeStore::hasPin());
     EXPECT_EQ(c.matches, LockCodeStore::checkPin(c.given));

@@ -1,5 +1,3 @@
-#include "store/Res.h"
-
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "store/Res.h"
 #include "store/ResDefault.h"
 
 namespace {
@@ -116,13 +115,13 @@ TEST_F(ResTest, GeneralPicturesRepeatOnlyTheMenuBackground) {
 
 TEST_F(ResTest, ListsThatScreensTakeFromConsecutiveEntries) {
   Res::initRes(1);
-  const std::vector<std::string> builtInBackgrounds = {
-      "menu/menu_bg.jpg", "noel/noel_bg.jpg", "zodiac/zodiac_bg.jpg", "bg/bg_item1.jpg",
-      "bg/bg_item2.jpg",  "bg/bg_item3.jpg",  "bg/bg_item4.jpg",      "bg/bg_item5.jpg"};
+  const std::vector<std::string> builtInBackgrounds = {"menu/menu_bg.jpg", "noel/noel_bg.jpg", "zodiac/zodiac_bg.jpg",
+                                                       "bg/bg_item1.jpg",  "bg/bg_item2.jpg",  "bg/bg_item3.jpg",
+                                                       "bg/bg_item4.jpg",  "bg/bg_item5.jpg"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(builtInBackgrounds[i], Res::getImg(42 + i)) << i;
 
-  const char* themeIcons[] = {"pattern/icon_upload.png", "pattern/icon_noel.png",
-                              "pattern/icon_lunar.png", "pattern/icon_zodiac.png"};
+  const char* themeIcons[] = {"pattern/icon_upload.png", "pattern/icon_noel.png", "pattern/icon_lunar.png",
+                              "pattern/icon_zodiac.png"};
   const char* themeNames[] = {"Upload your photo", "Noel", "New Year", "Zodiac"};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(themeIcons[i], Res::getImg(33 + i)) << i;

@@ -28,14 +28,14 @@ class TextFitTest : public testsupport::EngineFixture {
 
 TEST_F(TextFitTest, EveryTextFitsWhereItIsShown) {
   Res::initRes(1);
-  const float menuIcon = pictureWidth(kImgMenuLock);     // menu rows start at twice its width
-  const float themeIcon = pictureWidth(kImgThemeNoel);   // theme names start 70 past it
+  const float menuIcon = pictureWidth(kImgMenuLock);    // menu rows start at twice its width
+  const float themeIcon = pictureWidth(kImgThemeNoel);  // theme names start 70 past it
   ASSERT_GT(menuIcon, 0);
   ASSERT_GT(themeIcon, 0);
-  const float centred = Util::kTextRoom;       // centred at x = 360
-  const float title = 2 * (720 - 400);         // titles centred at x = 400
-  const float row = 720 - 2 * menuIcon;        // menu rows, left-aligned at 2W
-  const float theme = 720 - 70 - themeIcon;    // theme names
+  const float centred = Util::kTextRoom;     // centred at x = 360
+  const float title = 2 * (720 - 400);       // titles centred at x = 400
+  const float row = 720 - 2 * menuIcon;      // menu rows, left-aligned at 2W
+  const float theme = 720 - 70 - themeIcon;  // theme names
   const struct Use {
     int text;
     const char* font;

@@ -17,10 +17,14 @@ void AppFixture::SetUp() {
   struct Method {
     const char *cls, *name, *signature;
   } methods[] = {
-      {"AppActivity", "share", "(Ljava/lang/String;)V"}, {"AppActivity", "rate", "()V"},
-      {"AppActivity", "setActive", "(I)V"},               {"AppActivity", "showAdBannerBottom", "()V"},
-      {"AppActivity", "hideBanner", "()V"},               {"AppActivity", "showAd", "()V"},
-      {"AppActivity", "callVibrate", "()V"},              {"AppActivity", "getPathImageGallery", "()V"},
+      {"AppActivity", "share", "(Ljava/lang/String;)V"},
+      {"AppActivity", "rate", "()V"},
+      {"AppActivity", "setActive", "(I)V"},
+      {"AppActivity", "showAdBannerBottom", "()V"},
+      {"AppActivity", "hideBanner", "()V"},
+      {"AppActivity", "showAd", "()V"},
+      {"AppActivity", "callVibrate", "()V"},
+      {"AppActivity", "getPathImageGallery", "()V"},
       {"AppActivity", "getPathImageForBackgroundGallery", "()V"},
       {"HomeLockActivity", "callVibrate", "()V"},
   };

@@ -20,8 +20,8 @@ ProgramResult runVelmora(const std::vector<std::string>& args, const std::vector
   return runVelmoraSignalled(args, env, 0, 0, timeoutSeconds);
 }
 
-ProgramResult runVelmoraSignalled(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                                  int signal, int afterMs, int timeoutSeconds) {
+ProgramResult runVelmoraSignalled(const std::vector<std::string>& args, const std::vector<std::string>& env, int signal,
+                                  int afterMs, int timeoutSeconds) {
   ProgramResult result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
@@ -57,7 +57,9 @@ ProgramResult runVelmoraSignalled(const std::vector<std::string>& args, const st
       kill(pid, signal);
       signalled = true;
     }
-    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>((signalled ? deadline : std::min(deadline, signalAt)) - now).count());
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       (signalled ? deadline : std::min(deadline, signalAt)) - now)
+                       .count());
     if (!signalled && left <= 0) continue;
     if (left <= 0) {
       kill(pid, SIGKILL);

@@ -14,8 +14,8 @@ struct ProgramResult {
 ProgramResult runVelmora(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                          int timeoutSeconds = 120);
 // The same, sending signal to the program afterMs milliseconds after its start.
-ProgramResult runVelmoraSignalled(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                                  int signal, int afterMs, int timeoutSeconds = 60);
+ProgramResult runVelmoraSignalled(const std::vector<std::string>& args, const std::vector<std::string>& env, int signal,
+                                  int afterMs, int timeoutSeconds = 60);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 // Width and height of a PNG file, or {0, 0}.

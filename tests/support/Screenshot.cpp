@@ -167,8 +167,7 @@ ScreenshotResult compareWithReference(const std::string& name, const ReferenceOp
     writePicture(frame, err);
     writePicture(diff, diffPath);
     result.message = std::to_string(differing) + " pixels (" + std::to_string(result.differingFraction * 100) +
-                     "%) differ from " + reference.string() + "; wrote " + err.string() + " and " +
-                     diffPath.string();
+                     "%) differ from " + reference.string() + "; wrote " + err.string() + " and " + diffPath.string();
   }
   return result;
 }

@@ -1,8 +1,5 @@
-#include "util/Util.h"
-
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include "platform/Renderer.h"
 #include "platform/Sprite.h"
 #include "tests/support/EngineFixture.h"
+#include "util/Util.h"
 
 namespace {
 
@@ -32,12 +30,9 @@ TEST_F(UtilTest, CoverScalesTakeTheLargerFactor) {
     float scale;
   } cases[] = {
       {540, 960, false, 1.3333333f},  // 720 x 1280, overflows 80 points vertically
-      {1080, 1920, false, 0.6666667f},
-      {720, 1200, false, 1},
-      {2000, 1000, false, 1.2f},
-      {340, 170, true, 1.0f},  // shows as 340 x 170
-      {170, 340, true, 1.0f},
-      {85, 85, true, 2.0f},
+      {1080, 1920, false, 0.6666667f}, {720, 1200, false, 1},
+      {2000, 1000, false, 1.2f},       {340, 170, true, 1.0f},  // shows as 340 x 170
+      {170, 340, true, 1.0f},          {85, 85, true, 2.0f},
   };
   for (const auto& c : cases) {
     auto* n = nodeOfSize(c.w, c.h);
@@ -65,7 +60,7 @@ TEST_F(UtilTest, ReScaleSpriteShrinksTheMoreStretchedAxis) {
   } cases[] = {
       {540, 960, 2, 2 * 0.9375f},  // sx 0.75 <= sy 0.8: vertical times 0.75 / 0.8
       {720, 1200, 2, 2},
-      {1440, 1200, 2 * 0.5f, 2},   // sx 2 > sy 1: horizontal times 1 / 2
+      {1440, 1200, 2 * 0.5f, 2},  // sx 2 > sy 1: horizontal times 1 / 2
   };
   for (const auto& c : cases) {
     director()->getOpenGLView()->setFrameSize(c.frameW, c.frameH);
@@ -123,7 +118,8 @@ TEST_F(UtilTest, TheDiscCutsThePictureWhenDrawn) {
   director()->renderFrame();
   auto* surface = director()->getRenderer()->surface();
   auto pixel = [&](int x, int y) {
-    const unsigned char* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+    const unsigned char* p =
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
     return std::array<int, 3>{p[2], p[1], p[0]};
   };
   // Inside the disc, away from the centre: the photo's red quarter. The square's corner,

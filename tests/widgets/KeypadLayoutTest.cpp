@@ -1,7 +1,7 @@
 // The keypad geometry shared by the lock keypad and the passcode setup.
-#include "widgets/KeypadLayout.h"
-
 #include <gtest/gtest.h>
+
+#include "widgets/KeypadLayout.h"
 
 namespace {
 
@@ -27,15 +27,33 @@ TEST(KeypadLayoutTest, HitSquaresAreStrictAndLeaveGapsBetweenKeys) {
     int key;
   } cases[] = {
       // Key 4 (360, 620): 90 points off on any side is outside, just inside is on it.
-      {450, 620, -1}, {449.9f, 620, 4}, {270, 620, -1}, {270.1f, 620, 4},
-      {360, 710, -1}, {360, 709.9f, 4}, {360, 530, -1}, {360, 530.1f, 4},
-      {449.9f, 709.9f, 4}, {450, 709.9f, -1},
+      {450, 620, -1},
+      {449.9f, 620, 4},
+      {270, 620, -1},
+      {270.1f, 620, 4},
+      {360, 710, -1},
+      {360, 709.9f, 4},
+      {360, 530, -1},
+      {360, 530.1f, 4},
+      {449.9f, 709.9f, 4},
+      {450, 709.9f, -1},
       // The 20-point gaps between squares, across and down.
-      {260, 820, -1}, {460, 420, -1}, {160, 720, -1}, {560, 520, -1}, {260, 720, -1},
+      {260, 820, -1},
+      {460, 420, -1},
+      {160, 720, -1},
+      {560, 520, -1},
+      {260, 720, -1},
       // Key 9 sits alone: nothing beside it.
-      {160, 220, -1}, {560, 220, -1}, {269.9f, 220, -1}, {270.1f, 220, 9}, {360, 130.1f, 9}, {360, 130, -1},
+      {160, 220, -1},
+      {560, 220, -1},
+      {269.9f, 220, -1},
+      {270.1f, 220, 9},
+      {360, 130.1f, 9},
+      {360, 130, -1},
       // Outside the keypad.
-      {360, 1000, -1}, {20, 20, -1}, {700, 1190, -1},
+      {360, 1000, -1},
+      {20, 20, -1},
+      {700, 1190, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(KeypadLayout::getIndexNumber(eng::Vec2(c.x, c.y)), c.key) << c.x << ", " << c.y;
 }
@@ -48,9 +66,9 @@ TEST(KeypadLayoutTest, DotsAndDeleteCorners) {
     float x, y;
     bool all, one;
   } cases[] = {
-      {165, 40, true, false},   {169.9f, 79.9f, true, false}, {170, 40, false, false}, {100, 80, false, false},
-      {600, 40, false, true},   {550.1f, 0, false, true},     {550, 40, false, false}, {600, 80, false, false},
-      {360, 40, false, false},  {165, 200, false, false},
+      {165, 40, true, false},  {169.9f, 79.9f, true, false}, {170, 40, false, false}, {100, 80, false, false},
+      {600, 40, false, true},  {550.1f, 0, false, true},     {550, 40, false, false}, {600, 80, false, false},
+      {360, 40, false, false}, {165, 200, false, false},
   };
   for (const auto& c : cases) {
     eng::Vec2 p(c.x, c.y);

@@ -1,14 +1,13 @@
 // The grid's geometry: columns from the view's width (one when a cell is wider), rows and the
 // content height with its 30-point margin, cells centred in their columns, the cell under an
 // offset at and past the edges, and the grid in a scene with top-down filling and reuse.
-#include "widgets/MultiColumnTableView.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
 #include "tests/support/EngineFixture.h"
+#include "widgets/MultiColumnTableView.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ struct LayoutCase {
   Size cell, view;
   unsigned columns, rows;
   float width;
-  long probe;     // a cell whose place is checked
-  Vec2 probeAt;   // bottom-origin, before the top-down turn
+  long probe;    // a cell whose place is checked
+  Vec2 probeAt;  // bottom-origin, before the top-down turn
 };
 
 const LayoutCase kLayouts[] = {
@@ -123,7 +122,8 @@ TEST_F(MultiColumnTableViewTest, TheCellUnderAnOffset) {
     EXPECT_EQ(grid->cellIndexAtOffset(c.offset), clamped);
   }
   MultiColumnTableView* empty = make(0);
-  for (Vec2 at : {Vec2(0, 0), Vec2(-10, -10), Vec2(300, 15)}) EXPECT_EQ(empty->cellIndexAtOffset(at), TableView::kNoCell);
+  for (Vec2 at : {Vec2(0, 0), Vec2(-10, -10), Vec2(300, 15)})
+    EXPECT_EQ(empty->cellIndexAtOffset(at), TableView::kNoCell);
 }
 
 TEST_F(MultiColumnTableViewTest, InASceneTheFirstRowsFillTheViewFromTheTop) {

@@ -1,5 +1,3 @@
-#include "widgets/PatternGrid.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include "platform/Scale9Sprite.h"
 #include "store/Res.h"
 #include "tests/support/EngineFixture.h"
+#include "widgets/PatternGrid.h"
 
 namespace {
 
@@ -45,13 +44,9 @@ double offLine(const eng::Vec2& p, const eng::Vec2& a, const eng::Vec2& b) {
 }
 
 TEST_F(PatternGridTest, SegmentsJoinNodeCentresWithTheSameThicknessAtEverySize) {
-  const struct {
-    float w, h;
-  } sizes[] = {{720, 1200}, {1200, 720}, {1080, 1920}, {1536, 2048}, {540, 1170}};
+  const struct { float w, h; } sizes[] = {{720, 1200}, {1200, 720}, {1080, 1920}, {1536, 2048}, {540, 1170}};
   // Node pairs (grid indices): across, down, both diagonals, a long diagonal, a knight's move.
-  const struct {
-    int from, to;
-  } pairs[] = {{0, 1}, {1, 4}, {4, 8}, {2, 4}, {0, 8}, {6, 1}, {5, 3}};
+  const struct { int from, to; } pairs[] = {{0, 1}, {1, 4}, {4, 8}, {2, 4}, {0, 8}, {6, 1}, {5, 3}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(::testing::Message() << size.w << "x" << size.h);
     layOut(size.w, size.h);
@@ -74,7 +69,8 @@ TEST_F(PatternGridTest, SegmentsJoinNodeCentresWithTheSameThicknessAtEverySize) 
       // by the view's smaller factor.
       const eng::Vec2 bottom0 = onScreen(line, 0, 0), bottom1 = onScreen(line, length, 0);
       const eng::Vec2 top = onScreen(line, length / 2, height);
-      EXPECT_NEAR(offLine(top, bottom0, bottom1), PatternGrid::kLineHeight * thin, 0.01 * PatternGrid::kLineHeight * thin);
+      EXPECT_NEAR(offLine(top, bottom0, bottom1), PatternGrid::kLineHeight * thin,
+                  0.01 * PatternGrid::kLineHeight * thin);
     }
     // The trailing segment follows the finger to where it is, too.
     mGrid.begin(PatternGrid::nodeCentre(4));

@@ -1,7 +1,5 @@
 // The waiting spinner: one at a time in the dialog stack, the screen below disabled while it
 // is up, its nine-frame animation with the quarter turn, and its look.
-#include "widgets/Progress.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include "store/Res.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/Screenshot.h"
+#include "widgets/Progress.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // Toasts: one at a time in the order asked for, each faded in, held and faded out; long texts
 // wrap and the background grows with them; a toast stays above the screens.
-#include "widgets/Toast.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Label.h"
@@ -9,6 +7,7 @@
 #include "store/Res.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/Screenshot.h"
+#include "widgets/Toast.h"
 
 namespace {
 
@@ -31,7 +30,9 @@ class ToastTest : public shelltest::ShellFixture {
       if (auto* l = dynamic_cast<eng::Label*>(child)) return l;
     return nullptr;
   }
-  static eng::Node* background(Toast* toast) { return toast->getChildren().empty() ? nullptr : toast->getChildren()[0]; }
+  static eng::Node* background(Toast* toast) {
+    return toast->getChildren().empty() ? nullptr : toast->getChildren()[0];
+  }
 };
 
 TEST_F(ToastTest, ThreeToastsShowOneAfterTheOtherForTheirFullTime) {
