@@ -75,7 +75,7 @@ const Dot& dot(int diameter) {
 
 // A colour channel as cairo hands a solid colour to its compositor: rounded to 16 bits, then
 // its high byte.
-uint8_t channel8(double v) { return uint8_t(uint16_t(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8); }
+uint8_t channel8(double v) { return uint8_t(uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)) >> 8); }
 
 // Adds colour * mask / 255 to n ARGB32 pixels, saturating, in the compositor's own rounding
 // (t = c * m + 128; (t + (t >> 8)) >> 8): the pixels cairo's ADD of a solid colour through an

@@ -53,10 +53,11 @@ class RefPtr {
     if (mPtr) mPtr->release();
   }
   // reset retains the new pointer before releasing the old one, so self-assignment is safe.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
   RefPtr& operator=(const RefPtr& o) {
     reset(o.mPtr);
     return *this;
-  }  // NOLINT(bugprone-unhandled-self-assignment)
+  }
   RefPtr& operator=(RefPtr&& o) noexcept {
     if (this != &o) {
       T* old = mPtr;
