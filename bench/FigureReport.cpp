@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "bench/CameraPhoto.h"
 #include "lock/HomeLockScreen.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
@@ -264,30 +265,6 @@ std::vector<std::string> themeItems() {
   return items;
 }
 
-std::string cameraPhoto(int i) {
-  const std::string dir = kPhotoDir + "/DesiredSubfolderName";
-  const std::string path = dir + "/camera" + std::to_string(i) + ".jpg";
-  if (std::filesystem::exists(path)) return path;
-  std::filesystem::create_directories(dir);
-  // 4000 x 3000 with detail everywhere, so that it compresses like a real photo.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4000, 3000, 24, SDL_PIXELFORMAT_RGB24);
-  auto* px = static_cast<unsigned char*>(s->pixels);
-  unsigned state = 1234 + i;
-  for (int y = 0; y < 3000; ++y) {
-    for (int x = 0; x < 4000; ++x) {
-      state = state * 1103515245 + 12345;
-      unsigned char noise = (state >> 16) & 31;
-      unsigned char* p = px + y * s->pitch + x * 3;
-      p[0] = (unsigned char)((x * 255 / 4000 + noise + i * 20) & 255);
-      p[1] = (unsigned char)((y * 255 / 3000 + noise) & 255);
-      p[2] = (unsigned char)(((x + y) / 30 + noise) & 255);
-    }
-  }
-  IMG_SaveJPG(s, path.c_str(), 90);
-  SDL_FreeSurface(s);
-  return path;
-}
-
 pid_t spawn(const std::vector<std::string>& args, const std::string& errors, const char* display) {
   pid_t child = fork();
   if (child == 0) {
@@ -486,8 +463,8 @@ int figures() {
   // Start and memory of the real program, paired runs.
   seed(kThemeDir, themeItems(), "bg/bg_item1.jpg");
   std::vector<std::string> photos;
-  for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(i));
-  const std::string photoBg = cameraPhoto(9);
+  for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(kPhotoDir, i));
+  const std::string photoBg = cameraPhoto(kPhotoDir, 9);
   seed(kPhotoDir, photos, photoBg);
   startEngine(720, 1200);
   const auto themePictures = lockPictures(themeItems(), "bg/bg_item1.jpg", false);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "bench/CameraPhoto.h"
 #include "lock/HomeLockScreen.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
@@ -146,30 +147,6 @@ BENCHMARK(BM_PatternLockFrameWhileDrawing)->Unit(benchmark::kMillisecond);
 
 // ---- camera photos
 
-std::string cameraPhoto(int i) {
-  const std::string dir = kDataDir + "/DesiredSubfolderName";
-  const std::string path = dir + "/camera" + std::to_string(i) + ".jpg";
-  if (std::filesystem::exists(path)) return path;
-  std::filesystem::create_directories(dir);
-  // 4000 x 3000 with detail everywhere, so that it compresses like a real photo.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4000, 3000, 24, SDL_PIXELFORMAT_RGB24);
-  auto* px = static_cast<unsigned char*>(s->pixels);
-  unsigned seed = 1234 + i;
-  for (int y = 0; y < 3000; ++y) {
-    for (int x = 0; x < 4000; ++x) {
-      seed = seed * 1103515245 + 12345;
-      unsigned char noise = (seed >> 16) & 31;
-      unsigned char* p = px + y * s->pitch + x * 3;
-      p[0] = (unsigned char)((x * 255 / 4000 + noise + i * 20) & 255);
-      p[1] = (unsigned char)((y * 255 / 3000 + noise) & 255);
-      p[2] = (unsigned char)(((x + y) / 30 + noise) & 255);
-    }
-  }
-  IMG_SaveJPG(s, path.c_str(), 90);
-  SDL_FreeSurface(s);
-  return path;
-}
-
 // The real program, started afresh as the phone starts its lock screen: from exec to the end
 // of its first frame (the script draws one and quits), with the peak memory of that process.
 struct ProgramRun {
@@ -227,8 +204,8 @@ void lockProgramStart(benchmark::State& state, const std::vector<std::string>& i
 
 void BM_LockProgramStartWith12MpPhotos(benchmark::State& state) {
   std::vector<std::string> photos;
-  for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(i));
-  lockProgramStart(state, photos, cameraPhoto(9));
+  for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(kDataDir, i));
+  lockProgramStart(state, photos, cameraPhoto(kDataDir, 9));
 }
 BENCHMARK(BM_LockProgramStartWith12MpPhotos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -38,15 +38,8 @@ eng::Vec2 SetItemScreen::slotCentre(int slot) {
 BaseLayer* SetItemScreen::onCreateLayer() {
   BaseLayer* layer = BaseScreen::onCreateLayer();
   const SettingsHeader::Parts header = buildHeader(layer, {kImgSetupBackground, kTextMyPhoto, kImgThemeUpload, 400});
-  mBtOk = eng::MenuItemImage::create(Res::getImg(kImgOk), Res::getImg(kImgOkSelected),
-                                     [this](eng::Ref* sender) { btOkClick(sender); });
-  if (mBtOk) {
-    mBtOk->setName("btOk");
-    mBtOk->setPosition(360, 100);
-    Util::reScaleSprite(mBtOk);
-    // It looks the same, but reacts only once a slot has been touched.
-    mBtOk->setEnabled(false);
-  }
+  // It looks the same whether on or off, and reacts only once a slot has been touched.
+  mBtOk = createOkButton([this](eng::Ref* sender) { btOkClick(sender); });
   addMenu(layer, {header.back, mBtOk});
   buildSlots(layer);
 

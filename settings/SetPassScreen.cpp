@@ -40,15 +40,9 @@ BaseLayer* SetPassScreen::onCreateLayer() {
   const SettingsHeader::Parts header =
       buildHeader(layer, {kImgSetupBackground, kTextSettingPassword, kImgMenuPassword});
 
-  mBtOk = eng::MenuItemImage::create(Res::getImg(kImgOk), Res::getImg(kImgOkSelected),
-                                     [this](eng::Ref* sender) { btOkClick(sender); });
-  if (mBtOk) {
-    mBtOk->setName("btOk");
-    mBtOk->setPosition(360, 100);
-    Util::reScaleSprite(mBtOk);
-    mBtOk->setVisible(false);
-    mBtOk->setEnabled(false);
-  }
+  // Shown once a first drawing is there.
+  mBtOk = createOkButton([this](eng::Ref* sender) { btOkClick(sender); });
+  if (mBtOk) mBtOk->setVisible(false);
   addMenu(layer, {header.back, mBtOk});
 
   // Every node shows the same picture, with no bubble over it.

@@ -4,6 +4,9 @@
 #include "platform/Log.h"
 #include "platform/Menu.h"
 #include "platform/UserDefault.h"
+#include "store/Res.h"
+#include "store/ResIds.h"
+#include "util/Util.h"
 
 void SettingsScreen::enableControl() {
   BaseScreen::enableControl();
@@ -45,6 +48,17 @@ void SettingsScreen::btBackClick(eng::Ref*) {
 
 SettingsHeader::Parts SettingsScreen::buildHeader(BaseLayer* layer, const SettingsHeader::Options& options) {
   return SettingsHeader::build(layer, options, [this](eng::Ref* sender) { btBackClick(sender); });
+}
+
+eng::MenuItemImage* SettingsScreen::createOkButton(std::function<void(eng::Ref*)> onOk) {
+  auto* ok =
+      eng::MenuItemImage::create(Res::getImg(ResIds::kImgOk), Res::getImg(ResIds::kImgOkSelected), std::move(onOk));
+  if (!ok) return nullptr;
+  ok->setName("btOk");
+  ok->setPosition(360, 100);
+  Util::reScaleSprite(ok);
+  ok->setEnabled(false);
+  return ok;
 }
 
 eng::Menu* SettingsScreen::addMenu(BaseLayer* layer, const std::vector<eng::MenuItemImage*>& items) {

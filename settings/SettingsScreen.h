@@ -5,6 +5,7 @@
 // while the screen is not ready or while a dialog is open. What differs between the screens is
 // chosen here by each of them: whether the flag follows every enable and disable, what the back
 // button does over an open dialog, and where "back" leads.
+#include <functional>
 #include <vector>
 
 #include "app/BaseScreen.h"
@@ -44,6 +45,9 @@ class SettingsScreen : public BaseScreen {
   // Adds the header to the layer; the back button (wired to btBackClick) comes back for the
   // screen to put into its menu.
   SettingsHeader::Parts buildHeader(BaseLayer* layer, const SettingsHeader::Options& options);
+  // The "OK" button ("btOk") of the setup screens at (360, 100), off until the screen turns it
+  // on; null when its picture cannot be loaded.
+  eng::MenuItemImage* createOkButton(std::function<void(eng::Ref*)> onOk);
   // A menu at the origin holding the items given (null ones left out), added to the layer.
   static eng::Menu* addMenu(BaseLayer* layer, const std::vector<eng::MenuItemImage*>& items);
   // Flushes the store; when that fails (a store another program holds, a full disk) the
