@@ -11,10 +11,12 @@ namespace eng {
 
 SharedLibrary* SharedLibrary::open(const std::string& name) {
   static std::mutex mutex;
-  static std::map<std::string, SharedLibrary*> opened;
+  // Kept, with the libraries, until the process ends; never destroyed, so nothing opened here
+  // goes away under a caller during exit.
+  static auto* opened = new std::map<std::string, SharedLibrary*>();
   std::lock_guard<std::mutex> lock(mutex);
-  auto found = opened.find(name);
-  if (found != opened.end()) return found->second;
+  auto found = opened->find(name);
+  if (found != opened->end()) return found->second;
   // Never closed: the library's own threads and exit handlers may outlive any owner here.
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   SharedLibrary* library = nullptr;
@@ -23,7 +25,7 @@ SharedLibrary* SharedLibrary::open(const std::string& name) {
   } else {
     log("can not open library %s (%s)", name.c_str(), dlerror());
   }
-  opened[name] = library;
+  (*opened)[name] = library;
   return library;
 }
 
