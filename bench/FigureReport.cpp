@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "bench/CameraPhoto.h"
+#include "bench/BenchSupport.h"
 #include "lock/HomeLockScreen.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
@@ -62,28 +62,6 @@ void line(const char* figure, double value, const char* unit, const char* baseli
 
 // ---- in-process frames
 
-void startEngine(int width, int height) {
-  eng::Director::reset();
-  app::Application::resetInstanceForTests();
-  eng::UserDefault::destroyInstance();
-  eng::TextureCache::getInstance()->removeAllTextures();
-  auto* files = eng::FileUtils::getInstance();
-  files->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
-  files->setWritablePath(kThemeDir);
-  auto* view = eng::HeadlessView::create(float(width), float(height));
-  view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
-  eng::Director::getInstance()->setOpenGLView(view);
-  eng::Director::getInstance()->runWithScene(app::Application::getInstance());
-  Res::initRes(1);
-}
-
-void stopEngine() {
-  eng::Director::reset();
-  app::Application::resetInstanceForTests();
-  eng::UserDefault::destroyInstance();
-  eng::TextureCache::getInstance()->removeAllTextures();
-}
-
 void step() { eng::Director::getInstance()->mainLoopStep(1.f / 60, false); }
 
 // Median cost of one frame: frame() then the drawing of the whole scene (or, as the loop
@@ -105,7 +83,7 @@ double frameCost(const std::function<void()>& frame, int count = 300, bool chang
 
 // The baseline of frames: one full-screen picture, drawn.
 double pictureFrame(int width, int height) {
-  startEngine(width, height);
+  startEngine(kThemeDir, width, height);
   auto* bg = eng::Sprite::create("bg/bg_item1.jpg");
   bg->setPosition(360, 600);
   Util::reScaleBackgroung(bg);
@@ -116,7 +94,7 @@ double pictureFrame(int width, int height) {
 }
 
 double idleLockFrame(int width, int height) {
-  startEngine(width, height);
+  startEngine(kThemeDir, width, height);
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   for (int i = 0; i < 60; ++i) step();
   double ms = frameCost(step);
@@ -126,7 +104,7 @@ double idleLockFrame(int width, int height) {
 
 // Five nodes joined, the finger circling: segments, bursts and the touch effect at full strength.
 double drawingLockFrame(bool changedOnly = false) {
-  startEngine(720, 1200);
+  startEngine(kThemeDir, 720, 1200);
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   step();
   auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
@@ -177,7 +155,7 @@ FirstFrame noelFirstFrame() {
   std::vector<double> frames, decodes;
   FirstFrame result;
   for (int i = 0; i < 9; ++i) {
-    startEngine(720, 1200);
+    startEngine(kThemeDir, 720, 1200);
     auto* cache = eng::TextureCache::getInstance();
     const std::vector<std::string> pictures = noelFirstPictures();
     auto t = Clock::now();
@@ -202,7 +180,7 @@ FirstFrame noelFirstFrame() {
 // six quick moves of 60 points; when the content comes to rest the next goes the other way.
 // `rest`: a frame of the same grid at rest, drawn all the same.
 double noelFlingFrame(double& rest) {
-  startEngine(720, 1200);
+  startEngine(kThemeDir, 720, 1200);
   auto* screen = ListItemScreen::create(ListItemScreen::kThemeNoel);
   eng::RefPtr<ListItemScreen> keep(screen);
   app::Application::getInstance()->switchScreen(screen);
@@ -257,12 +235,6 @@ void seed(const std::string& dir, const std::vector<std::string>& items, const s
   store->setStringForKey("KeyBackground", background);
   store->flush();
   eng::UserDefault::destroyInstance();
-}
-
-std::vector<std::string> themeItems() {
-  std::vector<std::string> items;
-  for (int i = 1; i <= 9; ++i) items.push_back("noel/noel_icon" + std::to_string(i) + ".png");
-  return items;
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& errors, const char* display) {
@@ -466,7 +438,7 @@ int figures() {
   for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(kPhotoDir, i));
   const std::string photoBg = cameraPhoto(kPhotoDir, 9);
   seed(kPhotoDir, photos, photoBg);
-  startEngine(720, 1200);
+  startEngine(kThemeDir, 720, 1200);
   const auto themePictures = lockPictures(themeItems(), "bg/bg_item1.jpg", false);
   const auto photoPictures = lockPictures(photos, photoBg, true);
   std::vector<double> themeExec, themeDecode, photoExec, photoDecode, photoParallel;

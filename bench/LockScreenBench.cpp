@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/Application.h"
-#include "bench/CameraPhoto.h"
+#include "bench/BenchSupport.h"
 #include "lock/HomeLockScreen.h"
 #include "platform/Director.h"
 #include "platform/EventDispatcher.h"
@@ -32,26 +32,6 @@ namespace {
 
 const std::string kDataDir = "/tmp/velmora-bench";
 
-void startEngine(int width = 720, int height = 1200) {
-  eng::Director::reset();
-  app::Application::resetInstanceForTests();
-  eng::UserDefault::destroyInstance();
-  auto* files = eng::FileUtils::getInstance();
-  files->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
-  files->setWritablePath(kDataDir);
-  auto* view = eng::HeadlessView::create(float(width), float(height));
-  view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
-  eng::Director::getInstance()->setOpenGLView(view);
-  eng::Director::getInstance()->runWithScene(app::Application::getInstance());
-  Res::initRes(1);
-}
-
-void stopEngine() {
-  eng::Director::reset();
-  app::Application::resetInstanceForTests();
-  eng::TextureCache::getInstance()->removeAllTextures();
-}
-
 void setItems(const std::vector<std::string>& items, const std::string& background) {
   std::filesystem::create_directories(kDataDir);
   eng::FileUtils::getInstance()->setWritablePath(kDataDir);
@@ -63,15 +43,9 @@ void setItems(const std::vector<std::string>& items, const std::string& backgrou
   eng::UserDefault::destroyInstance();
 }
 
-std::vector<std::string> themeItems() {
-  std::vector<std::string> items;
-  for (int i = 1; i <= 9; ++i) items.push_back("noel/noel_icon" + std::to_string(i) + ".png");
-  return items;
-}
-
 // One cold start: the screen built and its first frame drawn, with no picture decoded yet.
 void coldStart() {
-  startEngine();
+  startEngine(kDataDir);
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
   eng::Director::getInstance()->renderFrame();
@@ -80,7 +54,7 @@ void coldStart() {
 // A still lock frame drawn whole, at an output size: the cost should follow the pixels.
 void BM_PatternLockIdleFrame(benchmark::State& state) {
   setItems(themeItems(), "bg/bg_item1.jpg");
-  startEngine(int(state.range(0)), int(state.range(1)));
+  startEngine(kDataDir, int(state.range(0)), int(state.range(1)));
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   for (int i = 0; i < 60; ++i) eng::Director::getInstance()->mainLoopStep(1.f / 60, false);
   for (auto _ : state) eng::Director::getInstance()->renderFrame();
@@ -90,7 +64,7 @@ BENCHMARK(BM_PatternLockIdleFrame)->Args({360, 600})->Args({1440, 2400})->Unit(b
 
 void BM_DecodeLockPicturesAlone(benchmark::State& state) {
   setItems(themeItems(), "bg/bg_item1.jpg");
-  startEngine();
+  startEngine(kDataDir);
   std::vector<std::string> pictures = themeItems();
   pictures.push_back("bg/bg_item1.jpg");
   pictures.push_back("bubble.png");
@@ -115,7 +89,7 @@ void BM_PatternLockStartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_PatternLockStartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BareFrameBaseline(benchmark::State& state) {
-  startEngine();
+  startEngine(kDataDir);
   for (auto _ : state) eng::Director::getInstance()->renderFrame();
   stopEngine();
 }

@@ -1,0 +1,66 @@
+#include "bench/BenchSupport.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "app/Application.h"
+#include "platform/Director.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/Texture2D.h"
+#include "platform/UserDefault.h"
+#include "store/Res.h"
+
+void startEngine(const std::string& dataDir, int width, int height) {
+  eng::Director::reset();
+  app::Application::resetInstanceForTests();
+  eng::UserDefault::destroyInstance();
+  eng::TextureCache::getInstance()->removeAllTextures();
+  auto* files = eng::FileUtils::getInstance();
+  files->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
+  files->setWritablePath(dataDir);
+  auto* view = eng::HeadlessView::create(float(width), float(height));
+  view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
+  eng::Director::getInstance()->setOpenGLView(view);
+  eng::Director::getInstance()->runWithScene(app::Application::getInstance());
+  Res::initRes(1);
+}
+
+void stopEngine() {
+  eng::Director::reset();
+  app::Application::resetInstanceForTests();
+  eng::UserDefault::destroyInstance();
+  eng::TextureCache::getInstance()->removeAllTextures();
+}
+
+std::vector<std::string> themeItems() {
+  std::vector<std::string> items;
+  for (int i = 1; i <= 9; ++i) items.push_back("noel/noel_icon" + std::to_string(i) + ".png");
+  return items;
+}
+
+std::string cameraPhoto(const std::string& dataDir, int i) {
+  const std::string dir = dataDir + "/DesiredSubfolderName";
+  const std::string path = dir + "/camera" + std::to_string(i) + ".jpg";
+  if (std::filesystem::exists(path)) return path;
+  std::filesystem::create_directories(dir);
+  // 4000 x 3000 with detail everywhere, so that it compresses like a real photo.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4000, 3000, 24, SDL_PIXELFORMAT_RGB24);
+  auto* px = static_cast<unsigned char*>(s->pixels);
+  unsigned seed = 1234 + i;
+  for (int y = 0; y < 3000; ++y) {
+    for (int x = 0; x < 4000; ++x) {
+      seed = seed * 1103515245 + 12345;
+      unsigned char noise = (seed >> 16) & 31;
+      unsigned char* p = px + y * s->pitch + x * 3;
+      p[0] = (unsigned char)((x * 255 / 4000 + noise + i * 20) & 255);
+      p[1] = (unsigned char)((y * 255 / 3000 + noise) & 255);
+      p[2] = (unsigned char)(((x + y) / 30 + noise) & 255);
+    }
+  }
+  IMG_SaveJPG(s, path.c_str(), 90);
+  SDL_FreeSurface(s);
+  return path;
+}
