@@ -218,13 +218,7 @@ bool Label::drawRaster(Renderer& renderer, const AffineTransform& nodeToWorld, f
   // The box's top left on the device, then the layout's origin inside it.
   const double left = d.tx + (offsetX + mRasterX) * sx;
   const double top = d.ty + d.d * mContentSize.height + (offsetY + mRasterY) * sy;
-  cairo_t* cr = renderer.context();
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  const double x = std::round(left), y = std::round(top);
-  cairo_set_source_surface(cr, mRaster, x, y);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_restore(cr);
+  renderer.paintPicture(mRaster, int(std::lround(left)), int(std::lround(top)), alpha);
   return true;
 }
 

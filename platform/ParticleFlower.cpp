@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/PixelTarget.h"
 #include "platform/Renderer.h"
 
 namespace eng {
@@ -221,26 +222,15 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   const float height = float(renderer.height());
   // Hundreds of small dots: added straight onto the target's pixels when nothing clips it,
   // which spares cairo's set-up of every single mask; the pixels are the same.
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  double offsetX = 0, offsetY = 0;
-  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  PixelTarget target(cr);
   uint8_t* direct = nullptr;
   int width = 0, rows = 0, stride = 0;
-  if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
-      cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
-    width = cairo_image_surface_get_width(target);
-    rows = cairo_image_surface_get_height(target);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    const bool whole = x1 <= -offsetX && y1 <= -offsetY && x2 >= width - offsetX && y2 >= rows - offsetY;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    const bool rectangular = clip->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(clip);
-    if (whole && rectangular) {
-      cairo_surface_flush(target);
-      direct = cairo_image_surface_get_data(target);
-      stride = cairo_image_surface_get_stride(target);
-    }
+  const int offsetX = target.offsetX(), offsetY = target.offsetY();
+  if (target.usable() && target.unclipped()) {
+    direct = reinterpret_cast<uint8_t*>(target.row(0));
+    width = target.width();
+    rows = target.height();
+    stride = target.stride();
   }
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
@@ -258,7 +248,7 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
       cairo_mask_surface(cr, dot(d).surface, x, y);
     }
   }
-  if (direct) cairo_surface_mark_dirty(target);
+  if (direct) target.wrote();
   cairo_restore(cr);
 }
 

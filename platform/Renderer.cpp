@@ -3,15 +3,19 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/Node.h"
+#include "platform/PictureRuns.h"
+#include "platform/PixelTarget.h"
 
 namespace eng {
 
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
+  dropDeferred();
   if (mCr) cairo_destroy(mCr);
   if (mSurface) cairo_surface_destroy(mSurface);
 }
@@ -22,6 +26,7 @@ void Renderer::setScale(const Size& designSize) {
 }
 
 void Renderer::begin(int width, int height, const Size& designSize, const Rect* area) {
+  dropDeferred();  // a frame that never ended
   const bool fresh = !mSurface || width != mWidth || height != mHeight;
   if (fresh) area = nullptr;
   if (!mSurface || width != mWidth || height != mHeight) {
@@ -64,12 +69,83 @@ void Renderer::clear() {
 }
 
 void Renderer::end() {
+  if (!mDeferred.empty()) paintDeferred();
   if (!mCleared) clear();  // nothing was drawn: a black frame
   cairo_surface_flush(mSurface);
 }
 
 void Renderer::drawScene(Node* scene) {
   if (scene) scene->visit(*this, AffineTransform::identity(), 255, false);
+}
+
+void Renderer::paintPicture(cairo_surface_t* picture, int x, int y, float alpha) {
+  const bool opaque = alpha >= 1;
+  if (opaque && cairo_image_surface_get_format(picture) == CAIRO_FORMAT_RGB24)
+    willCoverOpaque(x, y, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture));
+  // Straight into the pixels where cairo would only add its set-up and a pass over clear ones.
+  if (const PictureRuns* runs = opaque ? PictureRuns::of(picture) : nullptr) {
+    const bool onFrame = cairo_get_group_target(mCr) == mSurface;
+    PixelTarget target(onFrame ? mCr : context());
+    if (target.usable() && onFrame) {
+      if (!mCleared) {
+        mDeferred.push_back(DeferredPicture{
+            nullptr, nullptr, 0, 0, {PixelBox{mArea.x, mArea.y, mArea.x + mArea.w, mArea.y + mArea.h}}});
+        mCleared = true;
+      }
+      mDeferred.push_back(DeferredPicture{cairo_surface_reference(picture), runs, x + target.offsetX(),
+                                          y + target.offsetY(), target.clip()});
+      return;
+    }
+    if (target.usable()) {
+      if (runs->paintOver(target.rows(), target.clip(), picture, x + target.offsetX(), y + target.offsetY(), INT_MIN,
+                          INT_MAX))
+        target.wrote();
+      return;
+    }
+  }
+  cairo_t* cr = context();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, picture, x, y);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+void Renderer::paintDeferred() {
+  std::vector<DeferredPicture> pictures;
+  pictures.swap(mDeferred);
+  cairo_surface_flush(mSurface);
+  const PixelRows rows{cairo_image_surface_get_data(mSurface), cairo_image_surface_get_stride(mSurface)};
+  int top = mHeight, bottom = 0;
+  for (const auto& p : pictures) {
+    for (const PixelBox& box : p.clip) {
+      top = std::min(top, box.y0);
+      bottom = std::max(bottom, box.y1);
+    }
+  }
+  // About 128 KB of frame a band.
+  const int band = std::max(8, (128 << 10) / std::max(1, mWidth * 4));
+  for (int from = top; from < bottom; from += band) {
+    const int to = std::min(bottom, from + band);
+    for (const auto& p : pictures) {
+      if (p.picture) {
+        p.runs->paintOver(rows, p.clip, p.picture, p.x, p.y, from, to);
+        continue;
+      }
+      for (const PixelBox& box : p.clip)
+        for (int y = std::max(from, box.y0); y < std::min(to, box.y1); ++y)
+          std::fill(rows.row(y) + box.x0, rows.row(y) + box.x1, 0xff000000u);
+    }
+  }
+  cairo_surface_mark_dirty(mSurface);
+  for (auto& p : pictures)
+    if (p.picture) cairo_surface_destroy(p.picture);
+}
+
+void Renderer::dropDeferred() {
+  for (auto& p : mDeferred)
+    if (p.picture) cairo_surface_destroy(p.picture);
+  mDeferred.clear();
 }
 
 AffineTransform Renderer::toDevice(const AffineTransform& nodeToWorld) const {

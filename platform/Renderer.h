@@ -1,6 +1,9 @@
 #pragma once
 // Renderer: draws the scene into a cairo image surface at the output size. Design points
 // (origin bottom left, y up) are mapped onto the surface with one scale factor per axis.
+#include <vector>
+
+#include "platform/PixelTarget.h"
 #include "platform/Types.h"
 
 typedef struct _cairo cairo_t;
@@ -9,6 +12,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace eng {
 
 class Node;
+class PictureRuns;
 
 class Renderer {
  public:
@@ -31,8 +35,10 @@ class Renderer {
   void end();
   void drawScene(Node* scene);
 
-  // The context to draw with; the frame is cleared black before the first drawing.
+  // The context to draw with; the frame is cleared black before the first drawing, and the
+  // pictures held back by paintPicture are painted first.
   cairo_t* context() {
+    if (!mDeferred.empty()) paintDeferred();
     if (!mCleared) clear();
     return mCr;
   }
@@ -42,6 +48,13 @@ class Renderer {
   void willCoverOpaque(double x, double y, double w, double h) {
     if (!mCleared && x <= 0 && y <= 0 && x + w >= mWidth && y + h >= mHeight) mCleared = true;
   }
+  // Paints a picture unscaled with its top left at device pixel (x, y), at an opacity. A
+  // picture must not be drawn into after its first paint here: what is opaque, clear or
+  // translucent in it is found once and kept with it. Opaque paints onto the frame are held
+  // back and then painted band by band, each band of the frame small enough to stay in the
+  // processor's cache while every picture over it is painted; the next use of the context
+  // (or the end of the frame) paints them, so the order of drawing is kept.
+  void paintPicture(cairo_surface_t* picture, int x, int y, float alpha);
   cairo_surface_t* surface() const { return mSurface; }
   int width() const { return mWidth; }
   int height() const { return mHeight; }
@@ -61,6 +74,16 @@ class Renderer {
 
  private:
   void clear();
+  // A picture held back for banded painting; no picture: the frame's clear.
+  struct DeferredPicture {
+    cairo_surface_t* picture = nullptr;  // referenced
+    const PictureRuns* runs = nullptr;
+    int x = 0, y = 0;
+    std::vector<PixelBox> clip;
+  };
+  void paintDeferred();
+  void dropDeferred();
+  std::vector<DeferredPicture> mDeferred;
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mCr = nullptr;
   bool mCleared = false;

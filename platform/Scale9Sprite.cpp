@@ -161,12 +161,7 @@ bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& nod
     mTurnedY = y0;
     ++mTurnedCount;
   }
-  cairo_t* cr = renderer.context();
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, mTurned, mTurnedX, mTurnedY);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_restore(cr);
+  renderer.paintPicture(mTurned, mTurnedX, mTurnedY, alpha);
   return true;
 }
 

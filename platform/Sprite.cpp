@@ -157,7 +157,7 @@ bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWor
   const bool whole = mRect.origin.x == 0 && mRect.origin.y == 0 && mRect.size == texture->getContentSize();
   if (whole && !mFlippedX && !mFlippedY && tw == texture->getPixelsWide() && th == texture->getPixelsHigh()) {
     mCopy.reset();
-    paintAt(renderer, texture->getSurface(), std::round(left), std::round(top), tw, th, alpha);
+    renderer.paintPicture(texture->getSurface(), int(std::lround(left)), int(std::lround(top)), alpha);
     return true;
   }
   if (!Texture2D::matches(mCopy.get(), texture, mRect, tw, th, mFlippedX, mFlippedY)) {
@@ -165,20 +165,8 @@ bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWor
     mCopy = texture->drawnCopy(mRect, tw, th, mFlippedX, mFlippedY, built);
     if (built) ++mCacheBuilds;
   }
-  paintAt(renderer, mCopy->surface(), std::round(left), std::round(top), tw, th, alpha);
+  renderer.paintPicture(mCopy->surface(), int(std::lround(left)), int(std::lround(top)), alpha);
   return true;
-}
-
-void Sprite::paintAt(Renderer& renderer, cairo_surface_t* surface, double x, double y, int w, int h, float alpha) {
-  if (alpha >= 1 && cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) renderer.willCoverOpaque(x, y, w, h);
-  cairo_t* cr = renderer.context();
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, surface, x, y);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_clip(cr);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_restore(cr);
 }
 
 void Sprite::appendClipShape(cairo_t* cr, const AffineTransform& nodeToWorld) const {

@@ -76,7 +76,6 @@ class Sprite : public Node {
   // Draws through a copy already scaled to the drawn size when the sprite is neither turned
   // nor tinted: a straight copy each frame instead of filtering the picture again.
   bool drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha);
-  static void paintAt(Renderer& renderer, cairo_surface_t* surface, double x, double y, int w, int h, float alpha);
   RefPtr<Texture2D::DrawnCopy> mCopy;
   unsigned long mCacheBuilds = 0;
   RefPtr<SpriteFrame> mFrame;
