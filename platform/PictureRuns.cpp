@@ -1,11 +1,14 @@
 #include "platform/PictureRuns.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace eng {
@@ -14,6 +17,7 @@ namespace {
 const cairo_user_data_key_t kRunsKey{};
 // Stretches shorter than these are cheaper blended than handled apart.
 constexpr int kMinGap = 8, kMinCopy = 16;
+constexpr int kBlendStep = 8;
 
 // Each 8-bit channel times a / 255, rounded as the compositor rounds, two channels at a time.
 inline uint32_t mulChannels(uint32_t pairs, uint32_t a) {
@@ -51,8 +55,38 @@ void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
   for (; i < n; ++i) dst[i] = src[i] | 0xff000000u;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels a step where the processor has AVX2; the same arithmetic as below.
+__attribute__((target("avx2"))) static int blendOverWide(uint32_t* dst, const uint32_t* src, int n) {
+  const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi16(0xff), half = _mm256_set1_epi16(0x80),
+                scale = _mm256_set1_epi16(0x101);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+    const __m256i al = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xff), 0xff), low);
+    const __m256i ah = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xff), 0xff), low);
+    const __m256i dl =
+        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), al), half), scale);
+    const __m256i dh =
+        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ah), half), scale);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(s, _mm256_packus_epi16(dl, dh)));
+  }
+  return i;
+}
+
+static bool hasAvx2() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return yes;
+}
+#endif
+
 void blendOver(uint32_t* dst, const uint32_t* src, int n) {
   int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (n >= 8 && hasAvx2()) i = blendOverWide(dst, src, n);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff), half = _mm_set1_epi16(0x80),
                 scale = _mm_set1_epi16(0x101);
@@ -76,9 +110,13 @@ PictureRuns::PictureRuns(cairo_surface_t* picture) {
   const int stride = cairo_image_surface_get_stride(picture);
   const auto* data = cairo_image_surface_get_data(picture);
   mRowStart.reserve(std::size_t(h) + 1);
-  // A picture without alpha is opaque throughout; its fourth byte means nothing.
-  mNoAlpha = cairo_image_surface_get_format(picture) == CAIRO_FORMAT_RGB24;
-  if (mNoAlpha) {
+  // A picture without alpha is opaque throughout; its fourth byte means nothing, and is set
+  // while copying unless it already says opaque everywhere.
+  if (cairo_image_surface_get_format(picture) == CAIRO_FORMAT_RGB24) {
+    for (int y = 0; y < h && !mSetsAlpha; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+      for (int x = 0; x < w && !mSetsAlpha; ++x) mSetsAlpha = (row[x] >> 24) != 255;
+    }
     for (int y = 0; y < h; ++y) {
       mRowStart.push_back(uint32_t(mRuns.size()));
       if (w > 0) mRuns.push_back(Run{0, uint16_t(w), true});
@@ -97,25 +135,29 @@ PictureRuns::PictureRuns(cairo_surface_t* picture) {
     // Blending is right for every pixel (a clear one leaves the frame as it is, an opaque one
     // replaces it), so runs only save work: short gaps and short opaque stretches are blended
     // with their neighbours rather than paid for as runs of their own.
+    // Blended stretches are also widened to whole steps of the wide blend, so that it seldom
+    // finishes a run pixel by pixel.
     int x = 0;
     while (x < w && kindOf(row[x]) == kClear) ++x;
     while (x < w) {
       int end = x;
       const Kind kind = kindOf(row[x]);
       while (end < w && kindOf(row[end]) == kind) ++end;
-      const int length = end - x;
-      if (kind == kClear && end == w) break;  // the row's clear end
-      const bool own = (kind == kClear && length >= kMinGap) || (kind == kOpaque && length >= kMinCopy);
-      if (kind == kClear && own) {
+      if (kind == kClear && (end == w || end - x >= kMinGap)) {
+        x = end;  // skipped
+        continue;
+      }
+      if (kind == kOpaque && end - x >= kMinCopy) {
+        mRuns.push_back(Run{uint16_t(x), uint16_t(end - x), true});
         x = end;
         continue;
       }
-      const bool opaque = kind == kOpaque && own;
-      if (!mRuns.empty() && mRuns.size() > mRowStart.back() && !mRuns.back().opaque && !opaque &&
-          mRuns.back().x + mRuns.back().length == x) {
-        mRuns.back().length = uint16_t(mRuns.back().length + length);
+      end = std::min(w, x + (end - x + kBlendStep - 1) / kBlendStep * kBlendStep);
+      Run* last = mRuns.size() > mRowStart.back() ? &mRuns.back() : nullptr;
+      if (last && !last->opaque && last->x + last->length == x) {
+        last->length = uint16_t(last->length + (end - x));
       } else {
-        mRuns.push_back(Run{uint16_t(x), uint16_t(length), opaque});
+        mRuns.push_back(Run{uint16_t(x), uint16_t(end - x), false});
       }
       x = end;
     }
@@ -133,8 +175,8 @@ const PictureRuns* PictureRuns::of(cairo_surface_t* picture) {
   // Runs keep columns in 16 bits; pictures are never that wide.
   if (!cairo_image_surface_get_data(picture) || cairo_image_surface_get_width(picture) > 65535) return nullptr;
   auto* runs = new PictureRuns(picture);
-  if (cairo_surface_set_user_data(picture, &kRunsKey, runs,
-                                  [](void* p) { delete static_cast<PictureRuns*>(p); }) != CAIRO_STATUS_SUCCESS) {
+  if (cairo_surface_set_user_data(picture, &kRunsKey, runs, [](void* p) { delete static_cast<PictureRuns*>(p); }) !=
+      CAIRO_STATUS_SUCCESS) {
     delete runs;
     return nullptr;
   }
@@ -146,8 +188,8 @@ std::vector<PictureRuns::Run> PictureRuns::row(int y) const {
   return std::vector<Run>(mRuns.begin() + mRowStart[y], mRuns.begin() + mRowStart[y + 1]);
 }
 
-bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>& clip, cairo_surface_t* picture,
-                            int x, int y, int rowFrom, int rowTo) const {
+bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>& clip, cairo_surface_t* picture, int x,
+                            int y, int rowFrom, int rowTo) const {
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
   const int stride = cairo_image_surface_get_stride(picture);
   const auto* data = cairo_image_surface_get_data(picture);
@@ -168,7 +210,7 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
         if (from >= to) continue;
         if (!r.opaque) {
           blendOver(dst + from, src + from, to - from);
-        } else if (mNoAlpha) {
+        } else if (mSetsAlpha) {
           copyOpaque(dst + from, src + from, to - from);
         } else {
           std::memcpy(dst + from, src + from, std::size_t(to - from) * 4);

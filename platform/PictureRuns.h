@@ -35,7 +35,7 @@ class PictureRuns {
 
  private:
   explicit PictureRuns(cairo_surface_t* picture);
-  bool mNoAlpha = false;
+  bool mSetsAlpha = false;
   std::vector<Run> mRuns;
   std::vector<uint32_t> mRowStart;  // row y's runs are [mRowStart[y], mRowStart[y + 1])
 };

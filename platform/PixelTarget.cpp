@@ -45,8 +45,7 @@ PixelTarget::~PixelTarget() {
 }
 
 bool PixelTarget::unclipped() const {
-  return mClip.size() == 1 && mClip[0].x0 == 0 && mClip[0].y0 == 0 && mClip[0].x1 == mWidth &&
-         mClip[0].y1 == mHeight;
+  return mClip.size() == 1 && mClip[0].x0 == 0 && mClip[0].y0 == 0 && mClip[0].x1 == mWidth && mClip[0].y1 == mHeight;
 }
 
 }  // namespace eng
