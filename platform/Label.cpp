@@ -150,12 +150,6 @@ void Label::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
   if (mDirty) layout();
   if (mText.empty() || alpha <= 0) return;
-  cairo_t* cr = renderer.context();
-  cairo_save(cr);
-  if (!renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
-    cairo_restore(cr);
-    return;
-  }
   float offsetY = 0;
   if (mDimensions.height > 0) {
     if (mVAlign == TextVAlignment::CENTER) offsetY = (mContentSize.height - mTextHeight) / 2;
@@ -169,14 +163,15 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float a
     pango_layout_get_extents(mLayout, nullptr, &logical);
     offsetX = -logical.x / float(PANGO_SCALE);
   }
-  if (drawRaster(renderer, nodeToWorld, alpha, offsetX, offsetY)) {
-    cairo_restore(cr);
-    return;
+  if (drawRaster(renderer, nodeToWorld, alpha, offsetX, offsetY)) return;
+  cairo_t* cr = renderer.context();
+  cairo_save(cr);
+  if (renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
+    cairo_move_to(cr, offsetX, offsetY);
+    cairo_set_source_rgba(cr, mTextColor.r / 255.0, mTextColor.g / 255.0, mTextColor.b / 255.0,
+                          alpha * mTextColor.a / 255.0);
+    pango_cairo_show_layout(cr, mLayout);
   }
-  cairo_move_to(cr, offsetX, offsetY);
-  cairo_set_source_rgba(cr, mTextColor.r / 255.0, mTextColor.g / 255.0, mTextColor.b / 255.0,
-                        alpha * mTextColor.a / 255.0);
-  pango_cairo_show_layout(cr, mLayout);
   cairo_restore(cr);
 }
 

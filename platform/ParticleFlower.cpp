@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/PixelTarget.h"
 #include "platform/Renderer.h"
@@ -81,8 +84,47 @@ uint8_t channel8(double v) { return uint8_t(uint16_t(std::lround(std::clamp(v, 0
 // Adds colour * mask / 255 to n ARGB32 pixels, saturating, in the compositor's own rounding
 // (t = c * m + 128; (t + (t >> 8)) >> 8): the pixels cairo's ADD of a solid colour through an
 // alpha mask gives. colour holds the premultiplied B, G, R, A bytes.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels a step where the processor has AVX2; the same arithmetic as below.
+__attribute__((target("avx2"))) int addRowWide(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
+  const __m256i c =
+      _mm256_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0],
+                       colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
+  const __m256i half = _mm256_set1_epi16(0x80), k257 = _mm256_set1_epi16(0x101);
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t m8;
+    std::memcpy(&m8, mask + i, 8);
+    if (!m8) continue;
+    const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(m8)), zero);  // m0 .. m7
+    const __m128i m03 = _mm_unpacklo_epi16(m, m), m47 = _mm_unpackhi_epi16(m, m);
+    // Each pixel's mask in its four lanes: pixels 0-3, then 4-7.
+    const __m256i lo =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m03, m03)), _mm_unpackhi_epi32(m03, m03), 1);
+    const __m256i hi =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m47, m47)), _mm_unpackhi_epi32(m47, m47), 1);
+    const __m256i a = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, lo), half), k257);
+    const __m256i b = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, hi), half), k257);
+    // The pack works within halves (pixels 0 1 4 5 | 2 3 6 7): put them back in order.
+    const __m256i sum = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
+    auto* at = reinterpret_cast<__m256i*>(out + 4 * i);
+    _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), sum));
+  }
+  return i;
+}
+
+bool hasAvx2() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return yes;
+}
+#endif
+
 void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
   int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (n >= 8 && hasAvx2()) i = addRowWide(out, mask, n, colour);
+#endif
 #if defined(__SSE2__)
   const __m128i c =
       _mm_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);

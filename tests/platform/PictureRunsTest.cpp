@@ -135,25 +135,24 @@ TEST_F(PictureRunsTest, PaintsLookAsCairosOverPixelForPixel) {
   const struct Case {
     const char* name;
     std::function<void(cairo_t*)> clip;
-  } cases[] = {
-      {"no clip", nullptr},
-      {"one rectangle", rect(20, 500, 150, 300)},
-      {"two rectangles",
-       [](cairo_t* cr) {
-         cairo_rectangle(cr, 0, 0, 100, 700);
-         cairo_rectangle(cr, 150, 650, 151, 557);
-         cairo_clip(cr);
-       }},
-      {"a rectangle off whole pixels", rect(10.5, 100.25, 200, 900)},
-      {"a disc", [](cairo_t* cr) {
-         cairo_arc(cr, 150, 600, 140, 0, 6.3);
-         cairo_clip(cr);
-       }}};
+  } cases[] = {{"no clip", nullptr},
+               {"one rectangle", rect(20, 500, 150, 300)},
+               {"two rectangles",
+                [](cairo_t* cr) {
+                  cairo_rectangle(cr, 0, 0, 100, 700);
+                  cairo_rectangle(cr, 150, 650, 151, 557);
+                  cairo_clip(cr);
+                }},
+               {"a rectangle off whole pixels", rect(10.5, 100.25, 200, 900)},
+               {"a disc", [](cairo_t* cr) {
+                  cairo_arc(cr, 150, 600, 140, 0, 6.3);
+                  cairo_clip(cr);
+                }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Inside, across every edge of the frame, wholly off it, faded, and a picture without alpha.
-    const std::vector<Paint> paints = {{background, 0, 0, 1},      {mixed, 40, 300, 1},   {mixed, -60, -50, 1},
-                                       {mixed, 200, 1100, 1},      {mixed, 500, 20, 1},   {mixed, 60, 560, 0.5f},
+    const std::vector<Paint> paints = {{background, 0, 0, 1},        {mixed, 40, 300, 1}, {mixed, -60, -50, 1},
+                                       {mixed, 200, 1100, 1},        {mixed, 500, 20, 1}, {mixed, 60, 560, 0.5f},
                                        {garbageFourth, 150, 640, 1}, {mixed, 100, 620, 1}};
     Renderer renderer;
     EXPECT_EQ(differingPixels(throughRenderer(renderer, paints, c.clip), throughCairo(paints, c.clip)), 0);
