@@ -153,16 +153,16 @@ void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
   }
 }
 
-// A dot at (x, y) on a width x height ARGB32 picture, clipped to it.
-void addDot(uint8_t* pixels, int stride, int width, int height, int x, int y, const Dot& dot, int d,
+// A dot at (x, y) on an ARGB32 picture, within a box of it.
+void addDot(const PixelRows& pixels, const PixelBox& box, int x, int y, const Dot& dot, int d,
             const uint8_t colour[4]) {
-  const int y0 = std::max(0, -y), y1 = std::min(d, height - y);
+  const int y0 = std::max(box.y0 - y, 0), y1 = std::min(d, box.y1 - y);
   for (int row = y0; row < y1; ++row) {
     // The round dot's clear corners are left out.
-    const int x0 = std::max(dot.spans[row].first, -x), x1 = std::min(dot.spans[row].second, width - x);
+    const int x0 = std::max(dot.spans[row].first, box.x0 - x), x1 = std::min(dot.spans[row].second, box.x1 - x);
     if (x0 < x1)
-      addRow(pixels + std::size_t(y + row) * stride + std::size_t(x + x0) * 4,
-             dot.alpha + std::size_t(row) * dot.stride + x0, x1 - x0, colour);
+      addRow(reinterpret_cast<uint8_t*>(pixels.row(y + row) + x + x0), dot.alpha + std::size_t(row) * dot.stride + x0,
+             x1 - x0, colour);
   }
 }
 }  // namespace
@@ -262,18 +262,12 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   // Device pixels: the design area is stretched per axis, the dots stay round.
   const float sx = renderer.scaleX(), sy = renderer.scaleY(), k = (sx + sy) / 2;
   const float height = float(renderer.height());
-  // Hundreds of small dots: added straight onto the target's pixels when nothing clips it,
-  // which spares cairo's set-up of every single mask; the pixels are the same.
+  // Hundreds of small dots: added straight onto the target's pixels, within its clip, when
+  // that is made of whole-pixel rectangles, which spares cairo's set-up of every single mask;
+  // the pixels are the same.
   PixelTarget target(cr);
-  uint8_t* direct = nullptr;
-  int width = 0, rows = 0, stride = 0;
+  const bool direct = target.usable();
   const int offsetX = target.offsetX(), offsetY = target.offsetY();
-  if (target.usable() && target.unclipped()) {
-    direct = reinterpret_cast<uint8_t*>(target.row(0));
-    width = target.width();
-    rows = target.height();
-    stride = target.stride();
-  }
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
     float a = std::clamp(p.color.a, 0.f, 1.f) * alpha;
@@ -284,7 +278,10 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
       const double r = std::clamp(double(p.color.r), 0.0, 1.0), g = std::clamp(double(p.color.g), 0.0, 1.0),
                    b = std::clamp(double(p.color.b), 0.0, 1.0);
       const uint8_t colour[4] = {channel8(b * a), channel8(g * a), channel8(r * a), channel8(a)};
-      addDot(direct, stride, width, rows, int(x + offsetX), int(y + offsetY), dot(d), d, colour);
+      const int dx = int(x) + offsetX, dy = int(y) + offsetY;
+      for (const PixelBox& box : target.clip())
+        if (dx < box.x1 && dy < box.y1 && dx + d > box.x0 && dy + d > box.y0)
+          addDot(target.rows(), box, dx, dy, dot(d), d, colour);
     } else {
       cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
       cairo_mask_surface(cr, dot(d).surface, x, y);

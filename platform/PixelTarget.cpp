@@ -44,8 +44,4 @@ PixelTarget::~PixelTarget() {
   if (mWritten) cairo_surface_mark_dirty(mSurface);
 }
 
-bool PixelTarget::unclipped() const {
-  return mClip.size() == 1 && mClip[0].x0 == 0 && mClip[0].y0 == 0 && mClip[0].x1 == mWidth && mClip[0].y1 == mHeight;
-}
-
 }  // namespace eng

@@ -42,8 +42,6 @@ class PixelTarget {
   int height() const { return mHeight; }
   // The clip, within the surface.
   const std::vector<Box>& clip() const { return mClip; }
-  // True when the clip is the whole surface.
-  bool unclipped() const;
   int stride() const { return mStride; }
   PixelRows rows() const { return PixelRows{mPixels, mStride}; }
   uint32_t* row(int y) const { return rows().row(y); }
