@@ -9,13 +9,8 @@
 #include <map>
 #include <utility>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
+#include "platform/CpuFeatures.h"
 #include "platform/PixelTarget.h"
 #include "platform/Renderer.h"
 
@@ -84,7 +79,7 @@ uint8_t channel8(double v) { return uint8_t(uint16_t(std::lround(std::clamp(v, 0
 // Adds colour * mask / 255 to n ARGB32 pixels, saturating, in the compositor's own rounding
 // (t = c * m + 128; (t + (t >> 8)) >> 8): the pixels cairo's ADD of a solid colour through an
 // alpha mask gives. colour holds the premultiplied B, G, R, A bytes.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VELMORA_WIDE_PIXELS)
 // Eight pixels a step where the processor has AVX2; the same arithmetic as below.
 __attribute__((target("avx2"))) int addRowWide(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
   const __m256i c =
@@ -114,16 +109,12 @@ __attribute__((target("avx2"))) int addRowWide(uint8_t* out, const uint8_t* mask
   return i;
 }
 
-bool hasAvx2() {
-  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return yes;
-}
 #endif
 
 void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
   int i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (n >= 8 && hasAvx2()) i = addRowWide(out, mask, n, colour);
+#if defined(VELMORA_WIDE_PIXELS)
+  if (n >= 8 && cpuHasAvx2()) i = addRowWide(out, mask, n, colour);
 #endif
 #if defined(__SSE2__)
   const __m128i c =

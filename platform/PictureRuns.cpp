@@ -1,15 +1,9 @@
 #include "platform/PictureRuns.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+
+#include "platform/CpuFeatures.h"
 
 namespace eng {
 namespace {
@@ -55,7 +49,7 @@ void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
   for (; i < n; ++i) dst[i] = src[i] | 0xff000000u;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(VELMORA_WIDE_PIXELS)
 // Eight pixels a step where the processor has AVX2; the same arithmetic as below.
 __attribute__((target("avx2"))) static int blendOverWide(uint32_t* dst, const uint32_t* src, int n) {
   const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi16(0xff), half = _mm256_set1_epi16(0x80),
@@ -76,16 +70,12 @@ __attribute__((target("avx2"))) static int blendOverWide(uint32_t* dst, const ui
   return i;
 }
 
-static bool hasAvx2() {
-  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return yes;
-}
 #endif
 
 void blendOver(uint32_t* dst, const uint32_t* src, int n) {
   int i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (n >= 8 && hasAvx2()) i = blendOverWide(dst, src, n);
+#if defined(VELMORA_WIDE_PIXELS)
+  if (n >= 8 && cpuHasAvx2()) i = blendOverWide(dst, src, n);
 #endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff), half = _mm_set1_epi16(0x80),

@@ -14,6 +14,7 @@
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SurfacePixels.h"
 
 namespace {
 
@@ -29,16 +30,7 @@ class ChangedAreaTest : public testsupport::EngineFixture {
     cairo_destroy(cr);
     return Sprite::createWithTexture(Texture2D::createWithSurface(s, Size(float(w), float(h))));
   }
-  std::vector<uint32_t> pixels() const {
-    cairo_surface_t* s = director()->getRenderer()->surface();
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    std::vector<uint32_t> out(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-      std::memcpy(&out[std::size_t(y) * w], cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
-                  std::size_t(w) * 4);
-    return out;
-  }
+  std::vector<uint32_t> pixels() const { return testsupport::surfacePixels(director()->getRenderer()->surface()); }
   // The change drawn as the loop draws it, then the same frame drawn whole: both pictures.
   Renderer::Area changedThenWhole(const std::function<void()>& change, std::vector<uint32_t>& partial,
                                   std::vector<uint32_t>& whole) {

@@ -15,6 +15,7 @@
 #include "platform/ParticleFlower.h"
 #include "platform/Renderer.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SurfacePixels.h"
 
 namespace {
 
@@ -46,14 +47,7 @@ class ParticleFlowerTest : public testsupport::EngineFixture {
     }
     step(1);
     director()->renderFrame();
-    cairo_surface_t* s = director()->getRenderer()->surface();
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    std::vector<uint32_t> pixels(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-      std::memcpy(&pixels[std::size_t(y) * w], cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
-                  std::size_t(w) * 4);
-    return pixels;
+    return testsupport::surfacePixels(director()->getRenderer()->surface());
   }
 };
 

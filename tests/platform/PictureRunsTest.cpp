@@ -13,6 +13,7 @@
 
 #include "platform/PictureRuns.h"
 #include "platform/Renderer.h"
+#include "tests/support/SurfacePixels.h"
 
 namespace {
 
@@ -54,15 +55,7 @@ cairo_surface_t* plainPicture(int w, int h, unsigned seed, bool anyFourthByte) {
   return s;
 }
 
-std::vector<uint32_t> pixelsOf(cairo_surface_t* s) {
-  cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  std::vector<uint32_t> pixels(std::size_t(w) * h);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(&pixels[std::size_t(y) * w], cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s),
-                std::size_t(w) * 4);
-  return pixels;
-}
+using testsupport::surfacePixels;
 
 struct Paint {
   cairo_surface_t* picture;
@@ -84,7 +77,7 @@ std::vector<uint32_t> throughCairo(const std::vector<Paint>& paints, const std::
     cairo_restore(cr);
   }
   cairo_destroy(cr);
-  std::vector<uint32_t> pixels = pixelsOf(frame);
+  std::vector<uint32_t> pixels = surfacePixels(frame);
   cairo_surface_destroy(frame);
   return pixels;
 }
@@ -101,7 +94,7 @@ std::vector<uint32_t> throughRenderer(Renderer& renderer, const std::vector<Pain
     cairo_restore(cr);
   }
   renderer.end();
-  return pixelsOf(renderer.surface());
+  return surfacePixels(renderer.surface());
 }
 
 int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -182,7 +175,7 @@ TEST_F(PictureRunsTest, CairoDrawingInBetweenKeepsItsPlaceInTheOrder) {
   cairo_set_source_surface(cr, mixed, 90, 90);
   cairo_paint(cr);
   cairo_destroy(cr);
-  EXPECT_EQ(differingPixels(pixelsOf(renderer.surface()), pixelsOf(frame)), 0);
+  EXPECT_EQ(differingPixels(surfacePixels(renderer.surface()), surfacePixels(frame)), 0);
   cairo_surface_destroy(frame);
 }
 
@@ -191,15 +184,15 @@ TEST_F(PictureRunsTest, OnlyTheChangedAreaIsClearedAndDrawnAgain) {
   renderer.begin(kFrameW, kFrameH, Size(kFrameW, kFrameH));
   renderer.paintPicture(background, 0, 0, 1);
   renderer.end();
-  const std::vector<uint32_t> before = pixelsOf(renderer.surface());
+  const std::vector<uint32_t> before = surfacePixels(renderer.surface());
   const Rect area(30, 40, 50, 60);
   renderer.begin(kFrameW, kFrameH, Size(kFrameW, kFrameH), &area);
   renderer.paintPicture(mixed, 0, 0, 1);  // covers the area, not opaque: the area is cleared first
   renderer.end();
-  const std::vector<uint32_t> after = pixelsOf(renderer.surface());
+  const std::vector<uint32_t> after = surfacePixels(renderer.surface());
   const auto* runs = PictureRuns::of(mixed);
   ASSERT_NE(runs, nullptr);
-  const std::vector<uint32_t> picture = pixelsOf(mixed);
+  const std::vector<uint32_t> picture = surfacePixels(mixed);
   for (int y = 0; y < kFrameH; ++y) {
     for (int x = 0; x < kFrameW; ++x) {
       const std::size_t i = std::size_t(y) * kFrameW + x;
