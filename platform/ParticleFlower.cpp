@@ -31,6 +31,7 @@ struct Dot {
   cairo_surface_t* surface = nullptr;
   const uint8_t* alpha = nullptr;  // its pixels, one byte each
   int stride = 0;
+  int width = 0;                           // the diameter, padded with clear columns to whole steps of the wide adding
   std::vector<std::pair<int, int>> spans;  // per row, the columns [first, last) that are not clear
 };
 
@@ -47,7 +48,8 @@ const Dot& dot(int diameter) {
   auto it = dots.find(diameter);
   if (it != dots.end()) return it->second;
   const double n = diameter;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, diameter, diameter);
+  const int width = (diameter + 7) / 8 * 8;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, width, diameter);
   cairo_t* cr = cairo_create(s);
   cairo_pattern_t* g = cairo_pattern_create_radial(n / 2, n / 2, 0, n / 2, n / 2, n / 2);
   cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
@@ -62,6 +64,7 @@ const Dot& dot(int diameter) {
   made.surface = s;
   made.alpha = cairo_image_surface_get_data(s);
   made.stride = cairo_image_surface_get_stride(s);
+  made.width = width;
   for (int y = 0; y < diameter; ++y) {
     const uint8_t* row = made.alpha + std::size_t(y) * made.stride;
     int first = 0, last = diameter;
@@ -79,43 +82,8 @@ uint8_t channel8(double v) { return uint8_t(uint16_t(std::lround(std::clamp(v, 0
 // Adds colour * mask / 255 to n ARGB32 pixels, saturating, in the compositor's own rounding
 // (t = c * m + 128; (t + (t >> 8)) >> 8): the pixels cairo's ADD of a solid colour through an
 // alpha mask gives. colour holds the premultiplied B, G, R, A bytes.
-#if defined(VELMORA_WIDE_PIXELS)
-// Eight pixels a step where the processor has AVX2; the same arithmetic as below.
-__attribute__((target("avx2"))) int addRowWide(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
-  const __m256i c =
-      _mm256_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0],
-                       colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
-  const __m256i half = _mm256_set1_epi16(0x80), k257 = _mm256_set1_epi16(0x101);
-  const __m128i zero = _mm_setzero_si128();
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t m8;
-    std::memcpy(&m8, mask + i, 8);
-    if (!m8) continue;
-    const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(m8)), zero);  // m0 .. m7
-    const __m128i m03 = _mm_unpacklo_epi16(m, m), m47 = _mm_unpackhi_epi16(m, m);
-    // Each pixel's mask in its four lanes: pixels 0-3, then 4-7.
-    const __m256i lo =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m03, m03)), _mm_unpackhi_epi32(m03, m03), 1);
-    const __m256i hi =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m47, m47)), _mm_unpackhi_epi32(m47, m47), 1);
-    const __m256i a = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, lo), half), k257);
-    const __m256i b = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, hi), half), k257);
-    // The pack works within halves (pixels 0 1 4 5 | 2 3 6 7): put them back in order.
-    const __m256i sum = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
-    auto* at = reinterpret_cast<__m256i*>(out + 4 * i);
-    _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), sum));
-  }
-  return i;
-}
-
-#endif
-
 void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
   int i = 0;
-#if defined(VELMORA_WIDE_PIXELS)
-  if (n >= 8 && cpuHasAvx2()) i = addRowWide(out, mask, n, colour);
-#endif
 #if defined(__SSE2__)
   const __m128i c =
       _mm_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
@@ -156,6 +124,49 @@ void addDot(const PixelRows& pixels, const PixelBox& box, int x, int y, const Do
              x1 - x0, colour);
   }
 }
+
+#if defined(VELMORA_WIDE_PIXELS)
+// The same, eight pixels a step where the processor has AVX2: a row is widened over the dot's
+// clear padding to whole steps where the box allows, the rest is added as above.
+__attribute__((target("avx2"))) void addDotWide(const PixelRows& pixels, const PixelBox& box, int x, int y,
+                                                const Dot& dot, int d, const uint8_t colour[4]) {
+  const __m256i c =
+      _mm256_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0],
+                       colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
+  const __m256i half = _mm256_set1_epi16(0x80), k257 = _mm256_set1_epi16(0x101);
+  const __m128i zero = _mm_setzero_si128();
+  const int y0 = std::max(box.y0 - y, 0), y1 = std::min(d, box.y1 - y);
+  for (int row = y0; row < y1; ++row) {
+    const int x0 = std::max(dot.spans[row].first, box.x0 - x), x1 = std::min(dot.spans[row].second, box.x1 - x);
+    if (x0 >= x1) continue;
+    int n = x1 - x0;
+    const int steps = (n + 7) / 8 * 8;
+    if (x0 + steps <= dot.width && x + x0 + steps <= box.x1) n = steps;
+    auto* out = reinterpret_cast<uint8_t*>(pixels.row(y + row) + x + x0);
+    const uint8_t* mask = dot.alpha + std::size_t(row) * dot.stride + x0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t m8;
+      std::memcpy(&m8, mask + i, 8);
+      if (!m8) continue;
+      const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(m8)), zero);  // m0 .. m7
+      const __m128i m03 = _mm_unpacklo_epi16(m, m), m47 = _mm_unpackhi_epi16(m, m);
+      // Each pixel's mask in its four lanes: pixels 0-3, then 4-7.
+      const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m03, m03)),
+                                                 _mm_unpackhi_epi32(m03, m03), 1);
+      const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m47, m47)),
+                                                 _mm_unpackhi_epi32(m47, m47), 1);
+      const __m256i a = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, lo), half), k257);
+      const __m256i b = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, hi), half), k257);
+      // The pack works within halves (pixels 0 1 4 5 | 2 3 6 7): put them back in order.
+      const __m256i sum = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
+      auto* at = reinterpret_cast<__m256i*>(out + 4 * i);
+      _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), sum));
+    }
+    if (i < n) addRow(out + 4 * i, mask + i, n - i, colour);
+  }
+}
+#endif
 }  // namespace
 
 ParticleFlower* ParticleFlower::create() { return createWithTotalParticles(250); }
@@ -258,6 +269,9 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   // the pixels are the same.
   PixelTarget target(cr);
   const bool direct = target.usable();
+#if defined(VELMORA_WIDE_PIXELS)
+  const bool wide = cpuHasAvx2();
+#endif
   const int offsetX = target.offsetX(), offsetY = target.offsetY();
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
@@ -270,9 +284,17 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
                    b = std::clamp(double(p.color.b), 0.0, 1.0);
       const uint8_t colour[4] = {channel8(b * a), channel8(g * a), channel8(r * a), channel8(a)};
       const int dx = int(x) + offsetX, dy = int(y) + offsetY;
-      for (const PixelBox& box : target.clip())
-        if (dx < box.x1 && dy < box.y1 && dx + d > box.x0 && dy + d > box.y0)
-          addDot(target.rows(), box, dx, dy, dot(d), d, colour);
+      const Dot& shape = dot(d);
+      for (const PixelBox& box : target.clip()) {
+        if (dx >= box.x1 || dy >= box.y1 || dx + d <= box.x0 || dy + d <= box.y0) continue;
+#if defined(VELMORA_WIDE_PIXELS)
+        if (wide) {
+          addDotWide(target.rows(), box, dx, dy, shape, d, colour);
+          continue;
+        }
+#endif
+        addDot(target.rows(), box, dx, dy, shape, d, colour);
+      }
     } else {
       cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
       cairo_mask_surface(cr, dot(d).surface, x, y);

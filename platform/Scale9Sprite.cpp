@@ -141,8 +141,16 @@ bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& nod
   if (cw <= 0 || ch <= 0 || cw > 4096 || ch > 4096) return false;
   // The copy holds for the same turn, scale and position within its pixel.
   const double key[6] = {m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
-  bool same = mTurned != nullptr;
-  for (int i = 0; same && i < 6; ++i) same = std::fabs(key[i] - mTurnedKey[i]) < 1e-9;
+  bool same = mTurned != nullptr, still = mHasLastKey;
+  for (int i = 0; i < 6; ++i) {
+    same = same && std::fabs(key[i] - mTurnedKey[i]) < 1e-9;
+    still = still && std::fabs(key[i] - mLastKey[i]) < 1e-9;
+  }
+  std::copy(key, key + 6, mLastKey);
+  mHasLastKey = true;
+  // One that turns or stretches from frame to frame (the segment following the finger) is
+  // drawn turned straight onto the frame: a copy pays once it holds still.
+  if (!same && !still) return false;
   if (!same) {
     if (mTurned) cairo_surface_destroy(mTurned);
     mTurned = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);

@@ -37,8 +37,9 @@ class Scale9Sprite : public Node {
   Scale9Sprite() { mAnchorPoint = Vec2(0.5f, 0.5f); }
   void compose(int width, int height);
   // Draws the composed picture through a copy already turned and placed on the device pixel
-  // grid: a turned, filtered picture is the slowest thing to paint, so it is painted once per
-  // change of its transform and then copied as it stands. False when it cannot be done.
+  // grid: a turned, filtered picture is the slowest thing to paint, so once its transform holds
+  // for a frame it is painted into a copy and then copied as it stands. False when it cannot be
+  // done, or while the transform changes from frame to frame.
   bool drawTurnedCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha);
 
   RefPtr<Texture2D> mTexture;
@@ -49,7 +50,9 @@ class Scale9Sprite : public Node {
   int mComposedW = 0, mComposedH = 0;
   cairo_surface_t* mTurned = nullptr;
   double mTurnedKey[6] = {0, 0, 0, 0, 0, 0};  // the device transform the copy was made for
-  int mTurnedX = 0, mTurnedY = 0;             // where the copy goes on the device
+  double mLastKey[6] = {0, 0, 0, 0, 0, 0};    // the one of the last drawing
+  bool mHasLastKey = false;
+  int mTurnedX = 0, mTurnedY = 0;  // where the copy goes on the device
   unsigned long mComposedCount = 0, mTurnedCount = 0;
 
  public:

@@ -226,8 +226,17 @@ TEST_F(RenderTest, ATurnedNineSliceLooksAsTheTurnedPictureAndIsTurnedOnlyOnChang
   EXPECT_TRUE(at(300 + 150 * std::cos(r), 600 + 150 * std::sin(r)).is(0, 255, 0));
   EXPECT_TRUE(at(300 + 100 * std::cos(r) - 30 * std::sin(r), 600 + 100 * std::sin(r) + 30 * std::cos(r)).is(0, 0, 0));
 
-  // Kept while it stays, or moves by whole pixels; turned again when it turns or stretches.
+  // Drawn turned straight while new; turned into a copy once it holds for a frame (the same
+  // pixels but for rounding), which is kept while it stays or moves by whole pixels; drawn straight again while
+  // it turns or stretches, and turned anew once it holds.
+  EXPECT_EQ(segment->turnCount(), 0u);
+  render();
   const unsigned long turned = segment->turnCount();
+  EXPECT_EQ(turned, 1u);
+  const std::vector<unsigned char> fromCopy = frameBytes();
+  worst = 0;
+  for (std::size_t i = 0; i < fromCopy.size(); ++i) worst = std::max(worst, std::abs(int(fromCopy[i]) - int(drawn[i])));
+  EXPECT_LE(worst, 2);
   render();
   segment->setPosition(310.3f, 590.6f);
   render();
@@ -235,8 +244,11 @@ TEST_F(RenderTest, ATurnedNineSliceLooksAsTheTurnedPictureAndIsTurnedOnlyOnChang
   EXPECT_TRUE(at(310 + 150 * std::cos(r), 590 + 150 * std::sin(r)).is(0, 255, 0));
   segment->setRotation(40);
   render();
+  EXPECT_EQ(segment->turnCount(), turned);
+  render();
   EXPECT_EQ(segment->turnCount(), turned + 1);
   segment->setContentSize(Size(100, 20));
+  render();
   render();
   EXPECT_EQ(segment->turnCount(), turned + 2);
   EXPECT_TRUE(at(310 + 150 * std::cos(r), 590 + 150 * std::sin(r)).is(0, 0, 0));
