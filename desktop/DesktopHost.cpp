@@ -1,6 +1,5 @@
 #include "desktop/DesktopHost.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include "host/GallaryHelper.h"
 #include "platform/HostCalls.h"
 #include "platform/Log.h"
+#include "platform/SdlLibrary.h"
 
 namespace {
 std::mutex gMutex;
@@ -126,8 +126,9 @@ void openPicker() {
 
 // The shared text goes to the clipboard where there is a display.
 void copyToClipboard(const std::string& text) {
-  if (gOptions.headless || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-  if (SDL_SetClipboardText(text.c_str()) != 0) eng::log("cannot copy to the clipboard: %s", SDL_GetError());
+  if (gOptions.headless || !eng::sdlOpened() || !eng::sdl().SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (eng::sdl().SDL_SetClipboardText(text.c_str()) != 0)
+    eng::log("cannot copy to the clipboard: %s", eng::sdl().SDL_GetError());
 }
 }  // namespace
 

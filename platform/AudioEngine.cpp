@@ -10,6 +10,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
+#include "platform/SdlLibrary.h"
 #include "platform/SharedLibrary.h"
 
 namespace eng {
@@ -78,13 +79,17 @@ void AudioEngine::end() {
 }
 
 AudioEngine::AudioEngine() : mImpl(new Impl) {
+  if (!sdl().loaded) {
+    log("AudioEngine: no SDL2; carrying on without sound");
+    return;
+  }
   // A machine with no sound card at all: a sound server may still play, but trying the card
   // drivers would only fill standard error with their complaints. A driver chosen in the
   // environment is always respected.
   if (!std::getenv("SDL_AUDIODRIVER") && access("/dev/snd", F_OK) != 0)
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,dummy");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log("AudioEngine: no sound (%s); carrying on without sound", SDL_GetError());
+    sdl().SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire,dummy");
+  if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log("AudioEngine: no sound (%s); carrying on without sound", sdl().SDL_GetError());
     return;
   }
   mImpl->sdlAudio = true;
@@ -93,14 +98,14 @@ AudioEngine::AudioEngine() : mImpl(new Impl) {
     return;
   }
   if (mixer()->OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
-    log("AudioEngine: no sound device (%s); carrying on without sound", Mix_GetError());
+    log("AudioEngine: no sound device (%s); carrying on without sound", sdl().SDL_GetError());
     return;
   }
   mOpen = true;
   mixer()->AllocateChannels(kMixChannels);
   mImpl->mixInit = true;
   if ((mixer()->Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
-    log("AudioEngine: no mp3 decoder (%s)", Mix_GetError());
+    log("AudioEngine: no mp3 decoder (%s)", sdl().SDL_GetError());
   }
 }
 
@@ -111,7 +116,7 @@ AudioEngine::~AudioEngine() {
   }
   if (mOpen) mixer()->CloseAudio();
   if (mImpl->mixInit) mixer()->Quit();
-  if (mImpl->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (mImpl->sdlAudio) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
   delete mImpl;
 }
 
@@ -124,10 +129,10 @@ bool AudioEngine::playEffect(const std::string& path) {
     // Only a regular file: a pipe in the sound's place would block the main thread.
     std::string why;
     std::FILE* file = RegularFile::openStream(full, why);
-    SDL_RWops* rw = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    SDL_RWops* rw = file ? sdl().SDL_RWFromFP(file, SDL_TRUE) : nullptr;
     if (file && !rw) std::fclose(file);
     Mix_Chunk* chunk = rw ? mixer()->LoadWAV_RW(rw, 1) : nullptr;
-    if (!chunk) log("AudioEngine: can not load sound %s (%s)", full.c_str(), rw ? Mix_GetError() : why.c_str());
+    if (!chunk) log("AudioEngine: can not load sound %s (%s)", full.c_str(), rw ? sdl().SDL_GetError() : why.c_str());
     found = mImpl->chunks.emplace(full, chunk).first;
   }
   if (!found->second) return false;

@@ -1,9 +1,9 @@
 #include "platform/SdlWindowView.h"
 
-#include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Application.h"
@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/Scheduler.h"
+#include "platform/SdlLibrary.h"
 
 namespace eng {
 
@@ -26,72 +27,77 @@ void fail(std::string* error, const std::string& why) {
 // SDL falls back to a video driver that shows nothing when there is no display; a window
 // nobody sees is no window. Asked for by name (SDL_VIDEODRIVER) it is what the caller wants.
 bool invisibleDriver() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = sdl().SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (!driver || (asked && *asked)) return false;
-  return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 }  // namespace
 
 SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height, std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    fail(error, std::string("cannot open a window: ") + SDL_GetError());
+  if (!sdl().loaded) {
+    fail(error, "cannot open a window: SDL2 cannot be opened");
+    return nullptr;
+  }
+  if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    fail(error, std::string("cannot open a window: ") + sdl().SDL_GetError());
     return nullptr;
   }
   if (invisibleDriver()) {
     fail(error, "cannot open a window: no display");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   // Touches arrive as touches; no mouse events made up from them.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // The window surface straight, not through a GL texture: our frames are drawn on the CPU,
   // and on a machine without a GPU a GL in between is a software one with threads and copies.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  sdl().SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_Window* window =
+      sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
-    fail(error, std::string("cannot open a window: ") + SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    fail(error, std::string("cannot open a window: ") + sdl().SDL_GetError());
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   auto* v = new SdlWindowView();
   v->mWindow = window;
-  const char* present = SDL_getenv("VELMORA_PRESENT");
-  const bool wantTexture = present && SDL_strcmp(present, "texture") == 0;
-  if (wantTexture || !SDL_GetWindowSurface(window)) {
+  const char* present = std::getenv("VELMORA_PRESENT");
+  const bool wantTexture = present && std::strcmp(present, "texture") == 0;
+  if (wantTexture || !sdl().SDL_GetWindowSurface(window)) {
     if (!v->openRenderer()) {
-      fail(error, std::string("cannot draw in the window: ") + SDL_GetError());
+      fail(error, std::string("cannot draw in the window: ") + sdl().SDL_GetError());
       delete v;
       return nullptr;
     }
   }
   v->updateFrameSize();
-  v->mLastTick = SDL_GetPerformanceCounter();
+  v->mLastTick = sdl().SDL_GetPerformanceCounter();
   // Work queued from another thread wakes a loop that sleeps in waitForEvents.
   Director::getInstance()->getScheduler()->setWakeUp([]() {
     SDL_Event e{};
     e.type = SDL_USEREVENT;
-    SDL_PushEvent(&e);
+    sdl().SDL_PushEvent(&e);
   });
   return v;
 }
 
 bool SdlWindowView::openRenderer() {
-  mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+  mRenderer = sdl().SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_PRESENTVSYNC);
   mVsync = mRenderer != nullptr;
-  if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!mRenderer) mRenderer = sdl().SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
   if (!mRenderer) return false;
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(mRenderer, &info) == 0) mVsync = mVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  if (sdl().SDL_GetRendererInfo(mRenderer, &info) == 0) mVsync = mVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   return true;
 }
 
 void SdlWindowView::updateFrameSize() {
   int pw = 0, ph = 0;
   if (mRenderer) {
-    SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
-  } else if (SDL_Surface* surface = SDL_GetWindowSurface(mWindow)) {
+    sdl().SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
+  } else if (SDL_Surface* surface = sdl().SDL_GetWindowSurface(mWindow)) {
     pw = surface->w;
     ph = surface->h;
   }
@@ -100,10 +106,10 @@ void SdlWindowView::updateFrameSize() {
 
 SdlWindowView::~SdlWindowView() {
   Director::getInstance()->getScheduler()->setWakeUp({});
-  if (mTexture) SDL_DestroyTexture(mTexture);
-  if (mRenderer) SDL_DestroyRenderer(mRenderer);
-  if (mWindow) SDL_DestroyWindow(mWindow);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (mTexture) sdl().SDL_DestroyTexture(mTexture);
+  if (mRenderer) sdl().SDL_DestroyRenderer(mRenderer);
+  if (mWindow) sdl().SDL_DestroyWindow(mWindow);
+  sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void SdlWindowView::present(const Renderer& renderer) {
@@ -116,14 +122,14 @@ void SdlWindowView::present(const Renderer& renderer) {
   if (mShakeFrames > 0) {
     --mShakeFrames;
     int dx = (mShakeFrames % 2 ? 6 : -6) * (mShakeFrames > 0);
-    SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
+    sdl().SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
     // The shake moves the window frame by frame, drawn or not.
     Director::getInstance()->markSceneDirty();
   }
 }
 
 void SdlWindowView::presentToSurface(const Renderer& renderer) {
-  SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+  SDL_Surface* surface = sdl().SDL_GetWindowSurface(mWindow);
   cairo_surface_t* s = renderer.surface();
   if (!surface || !s) return;
   // Only the area the frame drew again, unless the window's surface is new (its pixels are
@@ -136,7 +142,7 @@ void SdlWindowView::presentToSurface(const Renderer& renderer) {
   if (w <= 0 || h <= 0) return;
   const int srcPitch = cairo_image_surface_get_stride(s);
   const auto* src = cairo_image_surface_get_data(s) + std::size_t(y0) * srcPitch + std::size_t(x0) * 4;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && sdl().SDL_LockSurface(surface) != 0) return;
   const Uint32 format = surface->format->format;
   auto* dst = static_cast<unsigned char*>(surface->pixels) + std::size_t(y0) * surface->pitch +
               std::size_t(x0) * surface->format->BytesPerPixel;
@@ -144,20 +150,20 @@ void SdlWindowView::presentToSurface(const Renderer& renderer) {
     // The same byte order as cairo's (frames are opaque, so the alpha byte does not matter).
     for (int y = 0; y < h; ++y) std::memcpy(dst + y * surface->pitch, src + y * srcPitch, std::size_t(w) * 4);
   } else {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, srcPitch, format, dst, surface->pitch);
+    sdl().SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, srcPitch, format, dst, surface->pitch);
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
   const SDL_Rect rect{x0, y0, w, h};
-  SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+  sdl().SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
 }
 
 void SdlWindowView::presentToTexture(const Renderer& renderer) {
   const int w = renderer.width(), h = renderer.height();
   const bool fresh = !mTexture || w != mTextureW || h != mTextureH;
   if (fresh) {
-    if (mTexture) SDL_DestroyTexture(mTexture);
-    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);  // frames are opaque
+    if (mTexture) sdl().SDL_DestroyTexture(mTexture);
+    mTexture = sdl().SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    sdl().SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);  // frames are opaque
     mTextureW = w;
     mTextureH = h;
   }
@@ -168,16 +174,17 @@ void SdlWindowView::presentToTexture(const Renderer& renderer) {
   if (area.w > 0 && area.h > 0) {
     const int pitch = cairo_image_surface_get_stride(s);
     const SDL_Rect rect{area.x, area.y, area.w, area.h};
-    SDL_UpdateTexture(mTexture, &rect,
-                      cairo_image_surface_get_data(s) + std::size_t(area.y) * pitch + std::size_t(area.x) * 4, pitch);
+    sdl().SDL_UpdateTexture(mTexture, &rect,
+                            cairo_image_surface_get_data(s) + std::size_t(area.y) * pitch + std::size_t(area.x) * 4,
+                            pitch);
   }
-  SDL_RenderClear(mRenderer);
-  SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
-  SDL_RenderPresent(mRenderer);
+  sdl().SDL_RenderClear(mRenderer);
+  sdl().SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+  sdl().SDL_RenderPresent(mRenderer);
 }
 
 void SdlWindowView::shake() {
-  if (mShakeFrames == 0) SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
+  if (mShakeFrames == 0) sdl().SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
   mShakeFrames = 12;
   Director::getInstance()->markSceneDirty();
 }
@@ -187,7 +194,7 @@ bool SdlWindowView::pollEvents() {
   using Phase = EventDispatcher::TouchPhase;
   // Pixel positions of the window's coordinates (they differ on high-density screens).
   int ww = 1, wh = 1;
-  SDL_GetWindowSize(mWindow, &ww, &wh);
+  sdl().SDL_GetWindowSize(mWindow, &ww, &wh);
   const float kx = mFrameSize.width / ww, ky = mFrameSize.height / wh;
   auto touchTo = [&](Phase phase, int id, Vec2 point) {
     if (mTraceInput) {
@@ -197,7 +204,7 @@ bool SdlWindowView::pollEvents() {
     dispatcher->dispatchTouch(phase, id, point);
   };
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl().SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         if (mTraceInput) log("input: window closed");
@@ -259,18 +266,18 @@ void SdlWindowView::waitForNextFrame(double seconds) {
   const bool paced = mVsync && mPresented;
   mPresented = false;
   if (!paced) {
-    const double freq = double(SDL_GetPerformanceFrequency());
-    double spent = (SDL_GetPerformanceCounter() - mLastTick) / freq;
-    if (spent < seconds) SDL_Delay(Uint32((seconds - spent) * 1000));
+    const double freq = double(sdl().SDL_GetPerformanceFrequency());
+    double spent = (sdl().SDL_GetPerformanceCounter() - mLastTick) / freq;
+    if (spent < seconds) sdl().SDL_Delay(Uint32((seconds - spent) * 1000));
   }
-  mLastTick = SDL_GetPerformanceCounter();
+  mLastTick = sdl().SDL_GetPerformanceCounter();
 }
 
 void SdlWindowView::waitForEvents(double seconds) {
   // Nothing is due before seconds: sleep until then, or until input (or queued work) comes.
   mPresented = false;
-  SDL_WaitEventTimeout(nullptr, int(seconds * 1000));
-  mLastTick = SDL_GetPerformanceCounter();
+  sdl().SDL_WaitEventTimeout(nullptr, int(seconds * 1000));
+  mLastTick = sdl().SDL_GetPerformanceCounter();
 }
 
 }  // namespace eng

@@ -1,6 +1,5 @@
 #include "platform/SignalWatch.h"
 
-#include <SDL.h>
 #include <signal.h>
 
 #include <csignal>
@@ -18,7 +17,6 @@ void onSignal(int number) {
 }  // namespace
 
 void SignalWatch::install() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);

@@ -1,9 +1,8 @@
 #include "platform/Texture2D.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <cairo.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <setjmp.h>
 #include <sys/stat.h>
 
@@ -16,11 +15,13 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/FileUtils.h"
 #include "platform/ImageHeader.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
+#include "platform/SdlLibrary.h"
 
 namespace eng {
 
@@ -243,6 +244,143 @@ cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
   return small;
 }
 
+// A PNG being read: what the reader changes lives here, not in the reading function's own
+// variables, so that it holds after libpng jumps back on an error.
+struct PngRead {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  cairo_surface_t* surface = nullptr;
+  std::vector<png_bytep> rows;
+  std::string error;
+  ~PngRead() {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+void pngFail(png_structp png, png_const_charp message) {
+  static_cast<PngRead*>(png_get_error_ptr(png))->error = message ? message : "broken";
+  png_longjmp(png, 1);
+}
+
+void pngWarn(png_structp, png_const_charp) {}
+
+// PNG through libpng itself, straight into the surface, read as cairo reads it (no gamma
+// change; 16 bits cut to 8; grey, palette and transparency expanded), premultiplied.
+cairo_surface_t* decodePng(FILE* f, bool& hasAlpha, std::string& error) {
+  std::rewind(f);
+  auto state = std::make_unique<PngRead>();
+  PngRead* const r = state.get();
+  r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, pngFail, pngWarn);
+  if (r->png) r->info = png_create_info_struct(r->png);
+  if (!r->png || !r->info) {
+    error = "no memory for the picture";
+    return nullptr;
+  }
+  if (setjmp(png_jmpbuf(r->png))) {
+    error = "can not be decoded: " + r->error;
+    return nullptr;
+  }
+  png_init_io(r->png, f);
+  png_read_info(r->png, r->info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(r->png, r->info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  if (!withinBudget(w, h)) png_error(r->png, "larger than its header said");
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
+  if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(r->png);
+  const bool transparency = png_get_valid(r->png, r->info, PNG_INFO_tRNS) != 0;
+  if (transparency) png_set_tRNS_to_alpha(r->png);
+  if (depth == 16) png_set_strip_16(r->png);
+  if (depth < 8) png_set_packing(r->png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r->png);
+  if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(r->png);
+  png_set_filler(r->png, 0xff, PNG_FILLER_AFTER);
+  png_set_bgr(r->png);  // B, G, R, A: cairo's ARGB32 on a little-endian machine
+  png_read_update_info(r->png, r->info);
+  if (png_get_rowbytes(r->png, r->info) != std::size_t(w) * 4) png_error(r->png, "an unexpected row layout");
+  hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+  r->surface = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
+  if (cairo_surface_status(r->surface) != CAIRO_STATUS_SUCCESS) png_error(r->png, "no memory for the picture");
+  unsigned char* data = cairo_image_surface_get_data(r->surface);
+  const int stride = cairo_image_surface_get_stride(r->surface);
+  r->rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = data + std::size_t(y) * std::size_t(stride);
+  png_read_image(r->png, r->rows.data());
+  png_read_end(r->png, nullptr);
+  // cairo wants colours premultiplied by their alpha.
+  if (hasAlpha) {
+    auto mul = [](uint32_t c, uint32_t a) {
+      const uint32_t t = c * a + 0x80;
+      return (t + (t >> 8)) >> 8;
+    };
+    for (png_uint_32 y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(r->rows[y]);
+      for (png_uint_32 x = 0; x < w; ++x) {
+        const uint32_t p = row[x], a = p >> 24;
+        if (a == 255) continue;
+        row[x] = (a << 24) | (mul((p >> 16) & 255, a) << 16) | (mul((p >> 8) & 255, a) << 8) | mul(p & 255, a);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(r->surface);
+  cairo_surface_t* surface = r->surface;
+  r->surface = nullptr;
+  return surface;
+}
+
+// Other formats (BMP, WebP) through SDL2_image, opened for them.
+cairo_surface_t* decodeOther(FILE* f, bool& hasAlpha, std::string& error) {
+  std::rewind(f);
+  const auto load = sdlImageLoad();
+  if (!load) {
+    error = "can not be decoded here: no SDL2_image";
+    return nullptr;
+  }
+  const SdlFunctions& sdl = eng::sdl();
+  SDL_RWops* rw = sdl.SDL_RWFromFP(f, SDL_FALSE);
+  SDL_Surface* loaded = rw ? load(rw, 1) : nullptr;
+  if (!loaded) {
+    error = "can not be decoded";
+    return nullptr;
+  }
+  if (!withinBudget(loaded->w, loaded->h)) {
+    sdl.SDL_FreeSurface(loaded);
+    error = "decoded larger than its header said";
+    return nullptr;
+  }
+  SDL_Surface* argb = sdl.SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  hasAlpha =
+      SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0 || sdl.SDL_HasColorKey(loaded);
+  sdl.SDL_FreeSurface(loaded);
+  if (!argb) {
+    error = "can not be decoded";
+    return nullptr;
+  }
+  const int w = argb->w, h = argb->h;
+  cairo_surface_t* surface = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    sdl.SDL_FreeSurface(argb);
+    cairo_surface_destroy(surface);
+    error = "no memory for the picture";
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  // ARGB8888 is cairo's ARGB32 on a little-endian machine; cairo wants it premultiplied.
+  if (hasAlpha) {
+    sdl.SDL_PremultiplyAlpha(w, h, SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch, SDL_PIXELFORMAT_ARGB8888, data,
+                             stride);
+  } else {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(data + y * stride, static_cast<unsigned char*>(argb->pixels) + y * argb->pitch, size_t(w) * 4);
+  }
+  sdl.SDL_FreeSurface(argb);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
 }  // namespace
 
 Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, const Size& cover) {
@@ -319,43 +457,11 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cov
       return result;
     }
   }
-  SDL_RWops* rw = SDL_RWFromFP(f, SDL_FALSE);
-  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-  if (!loaded) {
-    result.error = "can not be decoded";
-    return result;
-  }
-  if (static_cast<long long>(loaded->w) * loaded->h > ImageHeader::kMaxPixels) {
-    SDL_FreeSurface(loaded);
-    result.error = "decoded larger than its header said";
-    return result;
-  }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  bool hasAlpha =
-      SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0 || SDL_HasColorKey(loaded);
-  SDL_FreeSurface(loaded);
-  if (!argb) return result;
-  const int w = argb->w, h = argb->h;
-  cairo_surface_t* surface = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    SDL_FreeSurface(argb);
-    cairo_surface_destroy(surface);
-    return result;
-  }
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  // ARGB8888 is cairo's ARGB32 on a little-endian machine; cairo wants it premultiplied.
-  if (hasAlpha) {
-    SDL_PremultiplyAlpha(w, h, SDL_PIXELFORMAT_ARGB8888, argb->pixels, argb->pitch, SDL_PIXELFORMAT_ARGB8888, data,
-                         stride);
-  } else {
-    for (int y = 0; y < h; ++y)
-      std::memcpy(data + y * stride, static_cast<unsigned char*>(argb->pixels) + y * argb->pitch, size_t(w) * 4);
-  }
-  SDL_FreeSurface(argb);
-  cairo_surface_mark_dirty(surface);
-
+  bool hasAlpha = false;
+  cairo_surface_t* surface = header.format == ImageHeader::Format::Png ? decodePng(f, hasAlpha, result.error)
+                                                                       : decodeOther(f, hasAlpha, result.error);
+  if (!surface) return result;
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   Size contentSize{float(w), float(h)};
   // Keep very large pictures downscaled: decoding cost is paid once, and every frame
   // afterwards draws the small copy.

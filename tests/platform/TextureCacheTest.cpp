@@ -6,15 +6,18 @@
 #include <SDL_image.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/Renderer.h"
 #include "platform/Sprite.h"
 #include "platform/Texture2D.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SurfacePixels.h"
 
 namespace {
 
@@ -155,6 +158,104 @@ TEST_F(TextureCacheTest, SpritesDrawingOnePictureAtOneSizeShareOneCopy) {
   for (Sprite* sprite : sprites) sprite->removeFromParent();
   frame();
   EXPECT_LT(Ref::liveCount(), live - 3);
+}
+
+}  // namespace
+
+namespace {
+
+// PNGs are read by the engine itself, other formats through a library opened for them: every
+// kind of PNG gives the premultiplied pixels cairo's own reader gives, and a BMP still shows.
+class PictureFormatTest : public testsupport::EngineFixture {
+ protected:
+  void TearDown() override {
+    TextureCache::getInstance()->removeAllTextures();
+    EngineFixture::TearDown();
+  }
+};
+
+// A 37 x 23 picture of colour and alpha ramps, written by libpng in the given form.
+std::string writePng(const std::string& path, png_uint_32 format) {
+  const int w = 37, h = 23;
+  std::vector<unsigned char> rgba(std::size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &rgba[(std::size_t(y) * w + x) * 4];
+      p[0] = (unsigned char)(x * 7);
+      p[1] = (unsigned char)(y * 11);
+      p[2] = (unsigned char)(255 - x * 5);
+      p[3] = (unsigned char)(x == 0 ? 0 : x == w - 1 ? 255 : (x * 13 + y * 3) % 256);
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_RGBA;
+  // Written as RGBA and converted by libpng into the form asked for.
+  std::vector<unsigned char> converted;
+  png_image out = image;
+  out.format = format;
+  EXPECT_NE(png_image_write_to_file(&image, (path + ".rgba.png").c_str(), 0, rgba.data(), 0, nullptr), 0);
+  png_image in{};
+  in.version = PNG_IMAGE_VERSION;
+  EXPECT_NE(png_image_begin_read_from_file(&in, (path + ".rgba.png").c_str()), 0);
+  in.format = format;
+  converted.resize(PNG_IMAGE_SIZE(in));
+  std::vector<unsigned char> colormap(PNG_IMAGE_COLORMAP_SIZE(in));
+  EXPECT_NE(png_image_finish_read(&in, nullptr, converted.data(), 0, colormap.data()), 0);
+  out.colormap_entries = in.colormap_entries;
+  EXPECT_NE(png_image_write_to_file(&out, path.c_str(), 0, converted.data(), 0, colormap.data()), 0);
+  return path;
+}
+
+TEST_F(PictureFormatTest, EveryKindOfPngGivesThePixelsCairosReaderGives) {
+  const struct {
+    const char* name;
+    png_uint_32 format;
+  } kinds[] = {{"rgba", PNG_FORMAT_RGBA},
+               {"rgb", PNG_FORMAT_RGB},
+               {"grey", PNG_FORMAT_GRAY},
+               {"grey-alpha", PNG_FORMAT_GA},
+               {"16-bit-rgba", PNG_FORMAT_LINEAR_RGB_ALPHA},
+               {"palette-with-alpha", PNG_FORMAT_RGBA_COLORMAP}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string path = writePng(tempDir() + "/" + kind.name + ".png", kind.format);
+    cairo_surface_t* expected = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(expected), CAIRO_STATUS_SUCCESS);
+    Texture2D* texture = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    cairo_surface_t* got = texture->getSurface();
+    EXPECT_EQ(cairo_image_surface_get_format(got), cairo_image_surface_get_format(expected));
+    const std::vector<uint32_t> a = testsupport::surfacePixels(got), b = testsupport::surfacePixels(expected);
+    ASSERT_EQ(a.size(), b.size());
+    const bool opaque = cairo_image_surface_get_format(got) == CAIRO_FORMAT_RGB24;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const uint32_t mask = opaque ? 0x00ffffffu : 0xffffffffu;  // RGB24's fourth byte means nothing
+      differing += (a[i] & mask) != (b[i] & mask);
+    }
+    EXPECT_EQ(differing, 0);
+    cairo_surface_destroy(expected);
+  }
+}
+
+TEST_F(PictureFormatTest, ABmpIsReadThroughTheLibraryOpenedForIt) {
+  const std::string path = tempDir() + "/plain.bmp";
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 24, SDL_PIXELFORMAT_RGB24);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      auto* p = static_cast<unsigned char*>(s->pixels) + y * s->pitch + x * 3;
+      p[0] = 200, p[1] = 100, p[2] = 50;
+    }
+  ASSERT_EQ(SDL_SaveBMP(s, path.c_str()), 0);
+  SDL_FreeSurface(s);
+  Texture2D* texture = TextureCache::getInstance()->addImage(path);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getPixelsWide(), 8);
+  const std::vector<uint32_t> pixels = testsupport::surfacePixels(texture->getSurface());
+  EXPECT_EQ(pixels[9] & 0xffffff, 0xc86432u);  // red 200, green 100, blue 50
 }
 
 }  // namespace
