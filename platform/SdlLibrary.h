@@ -8,19 +8,49 @@
 
 namespace eng {
 
-#define VELMORA_SDL_FUNCTIONS(X)                                                                                  \
-  X(SDL_ConvertPixels)                                                                                           \
-  X(SDL_ConvertSurfaceFormat) X(SDL_CreateRenderer) X(SDL_CreateTexture) X(SDL_CreateWindow) X(SDL_Delay)        \
-      X(SDL_DestroyRenderer) X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_FreeSurface)                       \
-          X(SDL_GetCurrentVideoDriver) X(SDL_GetError) X(SDL_GetPerformanceCounter) X(SDL_GetPerformanceFrequency) \
-              X(SDL_GetRendererInfo) X(SDL_GetRendererOutputSize) X(SDL_GetWindowPosition) X(SDL_GetWindowSize)   \
-                  X(SDL_GetWindowSurface) X(SDL_HasColorKey) X(SDL_InitSubSystem) X(SDL_LockSurface)              \
-                      X(SDL_PollEvent) X(SDL_PremultiplyAlpha) X(SDL_PushEvent) X(SDL_QuitSubSystem)             \
-                          X(SDL_RWFromFP) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)              \
-                              X(SDL_SetClipboardText) X(SDL_SetHint) X(SDL_SetHintWithPriority)                  \
-                                  X(SDL_SetTextureBlendMode) X(SDL_SetWindowPosition) X(SDL_UnlockSurface)       \
-                                      X(SDL_UpdateTexture) X(SDL_UpdateWindowSurfaceRects)                       \
-                                          X(SDL_WaitEventTimeout) X(SDL_WasInit)
+// clang-format off
+#define VELMORA_SDL_FUNCTIONS(X) \
+  X(SDL_ConvertPixels) \
+  X(SDL_ConvertSurfaceFormat) \
+  X(SDL_CreateRenderer) \
+  X(SDL_CreateTexture) \
+  X(SDL_CreateWindow) \
+  X(SDL_Delay) \
+  X(SDL_DestroyRenderer) \
+  X(SDL_DestroyTexture) \
+  X(SDL_DestroyWindow) \
+  X(SDL_FreeSurface) \
+  X(SDL_GetCurrentVideoDriver) \
+  X(SDL_GetError) \
+  X(SDL_GetPerformanceCounter) \
+  X(SDL_GetPerformanceFrequency) \
+  X(SDL_GetRendererInfo) \
+  X(SDL_GetRendererOutputSize) \
+  X(SDL_GetWindowPosition) \
+  X(SDL_GetWindowSize) \
+  X(SDL_GetWindowSurface) \
+  X(SDL_HasColorKey) \
+  X(SDL_InitSubSystem) \
+  X(SDL_LockSurface) \
+  X(SDL_PollEvent) \
+  X(SDL_PremultiplyAlpha) \
+  X(SDL_PushEvent) \
+  X(SDL_QuitSubSystem) \
+  X(SDL_RWFromFP) \
+  X(SDL_RenderClear) \
+  X(SDL_RenderCopy) \
+  X(SDL_RenderPresent) \
+  X(SDL_SetClipboardText) \
+  X(SDL_SetHint) \
+  X(SDL_SetHintWithPriority) \
+  X(SDL_SetTextureBlendMode) \
+  X(SDL_SetWindowPosition) \
+  X(SDL_UnlockSurface) \
+  X(SDL_UpdateTexture) \
+  X(SDL_UpdateWindowSurfaceRects) \
+  X(SDL_WaitEventTimeout) \
+  X(SDL_WasInit)
+// clang-format on
 
 struct SdlFunctions {
 #define VELMORA_SDL_MEMBER(name) decltype(&::name) name = nullptr;
