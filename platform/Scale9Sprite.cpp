@@ -111,11 +111,17 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
   cairo_save(cr);
   if (renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
     cairo_scale(cr, mContentSize.width / w, mContentSize.height / h);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_clip(cr);
     cairo_set_source_surface(cr, mComposed, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint_with_alpha(cr, alpha);
+    cairo_rectangle(cr, 0, 0, w, h);
+    // Filled as a shape, the picture is fetched only under it; a clip would first make a mask
+    // of its whole bounding box and paint through that.
+    if (alpha >= 1) {
+      cairo_fill(cr);
+    } else {
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, alpha);
+    }
   }
   cairo_restore(cr);
 }
@@ -158,11 +164,10 @@ bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& nod
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
     cairo_set_matrix(cr, &cm);
     // The box's edge, as the clip to it would be drawn straight onto the frame.
-    cairo_rectangle(cr, 0, 0, mComposedW, mComposedH);
-    cairo_clip(cr);
     cairo_set_source_surface(cr, mComposed, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, mComposedW, mComposedH);
+    cairo_fill(cr);
     cairo_destroy(cr);
     std::copy(key, key + 6, mTurnedKey);
     mTurnedX = x0;
