@@ -1,7 +1,8 @@
 // `make bench`: every figure beside a baseline measured in the same run, with the ratio (the
-// machine is shared and noisy; only ratios hold from run to run). Frames are the median of many,
-// whole-program figures the median of paired runs. With --benchmark_* arguments the program
-// runs the finer benchmarks of this folder instead.
+// machine is shared and noisy; only ratios hold from run to run). A frame is the median of many;
+// frame figures and whole-program figures are medians of runs taken in turn with their
+// baselines. With --benchmark_* arguments the program runs the finer benchmarks of this folder
+// instead.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -79,6 +80,21 @@ double frameCost(const std::function<void()>& frame, int count = 300, bool chang
     times.push_back(seconds(t));
   }
   return median(times) * 1000;
+}
+
+// A frame figure and its baseline measured in turn, five times over, so that both see the
+// machine as loaded at that moment: the median of each.
+struct Paired {
+  double value = 0, base = 0;
+};
+
+Paired paired(const std::function<double()>& figure, const std::function<double()>& baseline, int rounds = 5) {
+  std::vector<double> values, bases;
+  for (int i = 0; i < rounds; ++i) {
+    bases.push_back(baseline());
+    values.push_back(figure());
+  }
+  return {median(values), median(bases)};
 }
 
 // The baseline of frames: one full-screen picture, drawn.
@@ -178,8 +194,9 @@ FirstFrame noelFirstFrame() {
 
 // A frame of the grid while flings carry it up and down through its forty cells: each fling is
 // six quick moves of 60 points; when the content comes to rest the next goes the other way.
-// `rest`: a frame of the same grid at rest, drawn all the same.
-double noelFlingFrame(double& rest) {
+// `rest`: a frame of the same grid at rest, drawn all the same. `changedOnly`: the fling's
+// frames drawn as the loop draws them, only what changed.
+double noelFlingFrame(double& rest, bool changedOnly = false) {
   startEngine(kThemeDir, 720, 1200);
   auto* screen = ListItemScreen::create(ListItemScreen::kThemeNoel);
   eng::RefPtr<ListItemScreen> keep(screen);
@@ -207,7 +224,7 @@ double noelFlingFrame(double& rest) {
   };
   for (int i = 0; i < 120; ++i) frame();  // every cell has been shown once
   const unsigned long decodes = eng::TextureCache::getInstance()->decodeCount();
-  const double ms = frameCost(frame, 600);
+  const double ms = frameCost(frame, 600, changedOnly);
   // Reused cells take their pictures from the cache.
   if (eng::TextureCache::getInstance()->decodeCount() != decodes)
     std::printf("  (the fling decoded %lu pictures)\n", eng::TextureCache::getInstance()->decodeCount() - decodes);
@@ -404,17 +421,33 @@ WindowRun stillWindow(const Display& display, const std::string& mode, const std
 
 int figures() {
   std::printf("figure%47s value     | baseline%37s value     | ratio\n", "", "");
-  // Frames.
-  const double picture = pictureFrame(720, 1200);
-  const double idle = idleLockFrame(720, 1200);
-  const double drawing = drawingLockFrame();
-  line("idle lock frame 720x1200 (ms)", idle, "ms", "full-screen picture frame", picture, "-");
-  line("frame while drawing a pattern 720x1200 (ms)", drawing, "ms", "idle lock frame", idle, "<= 2x");
-  line("  the same, drawing only what changed", drawingLockFrame(true), "ms", "idle lock frame", idle, "-");
-  double rest = 0;
-  const double fling = noelFlingFrame(rest);
-  line("frame of a fling through the Noel grid (ms)", fling, "ms", "full-screen picture frame", picture, "<= 2x");
-  line("  the same", fling, "ms", "the grid at rest, drawn all the same", rest, "-");
+  // Frames, each figure measured in turn with its baseline.
+  auto picture = [] { return pictureFrame(720, 1200); };
+  auto idle = [] { return idleLockFrame(720, 1200); };
+  Paired p = paired(idle, picture);
+  line("idle lock frame 720x1200 (ms)", p.value, "ms", "full-screen picture frame", p.base, "-");
+  p = paired([] { return drawingLockFrame(); }, idle);
+  line("frame while drawing a pattern 720x1200 (ms)", p.value, "ms", "idle lock frame", p.base, "<= 2x");
+  p = paired([] { return drawingLockFrame(true); }, idle);
+  line("  the same, drawing only what changed", p.value, "ms", "idle lock frame", p.base, "-");
+  std::vector<double> rests;
+  p = paired(
+      [&rests] {
+        double rest = 0;
+        const double ms = noelFlingFrame(rest);
+        rests.push_back(rest);
+        return ms;
+      },
+      picture);
+  line("frame of a fling through the Noel grid (ms)", p.value, "ms", "full-screen picture frame", p.base, "<= 2x");
+  line("  the same", p.value, "ms", "the grid at rest, drawn all the same", median(rests), "-");
+  p = paired(
+      [] {
+        double rest = 0;
+        return noelFlingFrame(rest, true);
+      },
+      picture);
+  line("  the same, drawing only what changed", p.value, "ms", "full-screen picture frame", p.base, "-");
   const FirstFrame first = noelFirstFrame();
   line("first frame of the Noel grid (ms)", first.ms, "ms", "decode of its visible pictures", first.decodeMs,
        "<= 1.5x");
@@ -422,14 +455,13 @@ int figures() {
     std::printf("  (the first frame decoded %zu pictures, cells just below the view among them; the baseline %zu)\n",
                 first.decoded, first.baselinePictures);
   const int sizes[][2] = {{360, 600}, {720, 1200}, {1080, 1920}, {1440, 2400}};
-  const double small = idleLockFrame(360, 600);
   for (const auto& s : sizes) {
-    const double ms = idleLockFrame(s[0], s[1]);
+    p = paired([&s] { return idleLockFrame(s[0], s[1]); }, [] { return idleLockFrame(360, 600); });
     const double pixels = double(s[0]) * s[1] / (360.0 * 600);
     char figure[96], goal[32];
     std::snprintf(figure, sizeof figure, "idle lock frame %dx%d (%.0fx the pixels)", s[0], s[1], pixels);
     std::snprintf(goal, sizeof goal, "<= %.0fx, linear", pixels);
-    line(figure, ms, "ms", "idle lock frame 360x600", small, goal);
+    line(figure, p.value, "ms", "idle lock frame 360x600", p.base, goal);
   }
 
   // Start and memory of the real program, paired runs.
