@@ -53,7 +53,7 @@ namespace eng {
 // clang-format on
 
 struct SdlFunctions {
-#define VELMORA_SDL_MEMBER(name) decltype(&::name) name = nullptr;
+#define VELMORA_SDL_MEMBER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses): names
   VELMORA_SDL_FUNCTIONS(VELMORA_SDL_MEMBER)
 #undef VELMORA_SDL_MEMBER
   bool loaded = false;  // every function found
