@@ -463,6 +463,15 @@ int figures() {
     std::snprintf(goal, sizeof goal, "<= %.0fx, linear", pixels);
     line(figure, p.value, "ms", "idle lock frame 360x600", p.base, goal);
   }
+  // The same sizes for the bare picture frame: how far the machine's caches and memory, not the
+  // drawing, bend the line.
+  for (const auto& s : sizes) {
+    if (s[0] == 360) continue;
+    p = paired([&s] { return pictureFrame(s[0], s[1]); }, [] { return pictureFrame(360, 600); });
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "  full-screen picture frame %dx%d", s[0], s[1]);
+    line(figure, p.value, "ms", "full-screen picture frame 360x600", p.base, "-");
+  }
 
   // Start and memory of the real program, paired runs.
   seed(kThemeDir, themeItems(), "bg/bg_item1.jpg");
