@@ -45,10 +45,14 @@ HomeLockScreen* HomeLockScreen::create() {
 BaseLayer* HomeLockScreen::onCreateLayer() {
   BaseLayer* layer = BaseScreen::onCreateLayer();
   mLanguage = LunarCalendar::languageOf(eng::Device::getLanguageCode());
-  buildBackground(layer);
+  // Every picture starts decoding first; the background, the largest (a camera photo takes
+  // longest), is taken last, so that the rest of the screen is built while it decodes.
+  const std::string bgPath = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::kBackground);
+  preloadPictures(bgPath);
   buildGrid(layer);
   buildClock(layer);
   buildMessages(layer);
+  LockBackground::add(layer, bgPath);
   loadDataForPass();
   if (!mHasPattern) {
     mLbWrong->setString(Res::getString(kTextTouchToUnlock));
@@ -56,12 +60,6 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
     mLbWrong->setVisible(true);
   }
   return layer;
-}
-
-void HomeLockScreen::buildBackground(BaseLayer* layer) {
-  const std::string bgPath = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::kBackground);
-  preloadPictures(bgPath);
-  LockBackground::add(layer, bgPath);
 }
 
 void HomeLockScreen::buildGrid(BaseLayer* layer) {

@@ -86,7 +86,6 @@ class HomeLockScreen : public BaseScreen {
 
  private:
   NodeLock* createNode(int i, int pack);
-  void buildBackground(BaseLayer* layer);
   // The nine nodes with their segments and bubbles.
   void buildGrid(BaseLayer* layer);
   // Time, date and lunar date.

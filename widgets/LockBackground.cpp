@@ -19,6 +19,6 @@ eng::Sprite* LockBackground::add(BaseLayer* layer, const std::string& chosenPath
   background->setName("background");
   background->setPosition(360, 600);
   Util::reScaleBackgroung(background);
-  layer->addChild(background, 0);
+  layer->addChild(background, kZ);
   return background;
 }

@@ -11,7 +11,9 @@ class Sprite;
 class LockBackground {
  public:
   LockBackground() = delete;
-  // Adds the background (named "background") at the bottom of the layer; null, with a log
-  // line, only when not even the built-in picture loads.
+  // Adds the background (named "background") at the bottom of the layer, under everything
+  // added before or after it; null, with a log line, only when not even the built-in picture
+  // loads.
   static eng::Sprite* add(BaseLayer* layer, const std::string& chosenPath);
+  static constexpr int kZ = -1;
 };
