@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "settings/ListItemScreen.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
+#include "tests/support/VirtualDisplay.h"
 #include "util/Util.h"
 #include "widgets/NodeLock.h"
 
@@ -338,32 +340,19 @@ std::vector<std::pair<std::string, eng::Size>> lockPictures(const std::vector<st
 
 // ---- a real window under a virtual display
 
+// A display to open windows on: the one in DISPLAY when VELMORA_BENCH_USE_DISPLAY is set,
+// otherwise a private virtual one.
 struct Display {
-  pid_t server = 0;
+  std::unique_ptr<testsupport::VirtualDisplay> server;
   std::string name;
   bool start() {
     if (std::getenv("DISPLAY") && std::getenv("VELMORA_BENCH_USE_DISPLAY")) {
       name = std::getenv("DISPLAY");
       return true;
     }
-    name = ":" + std::to_string(200 + getpid() % 500);
-    server = fork();
-    if (server == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
-      _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    int status = 0;
-    return waitpid(server, &status, WNOHANG) == 0;
-  }
-  ~Display() {
-    if (server > 0) {
-      kill(server, SIGTERM);
-      waitpid(server, nullptr, 0);
-    }
+    server = std::make_unique<testsupport::VirtualDisplay>();
+    name = server->name();
+    return server->started();
   }
 };
 

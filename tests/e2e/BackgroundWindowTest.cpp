@@ -14,6 +14,7 @@
 
 #include "tests/support/BgServiceProcess.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/VirtualDisplay.h"
 
 using testsupport::readFile;
 using testsupport::runVelmora;
@@ -26,13 +27,9 @@ TEST(BackgroundWindowTest, ADownloadedBackgroundChosenWithTheMouseIsShownOnTheLo
     GTEST_SKIP() << "Xvfb or xdotool missing";
   testsupport::BgServiceProcess service({});
   ASSERT_GT(service.port(), 0);
-  const std::string display = ":" + std::to_string(100 + getpid() % 400);
-  pid_t xvfb = fork();
-  if (xvfb == 0) {
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  testsupport::VirtualDisplay x;
+  ASSERT_TRUE(x.started()) << "Xvfb did not start";
+  const std::string display = x.name();
   char dirTemplate[] = "/tmp/velmora-bgw-XXXXXX";
   const std::string dir = mkdtemp(dirTemplate);
   // Window 360 x 600: a design point (x, y) is the window pixel (x / 2, (1200 - y) / 2).
@@ -54,8 +51,6 @@ TEST(BackgroundWindowTest, ADownloadedBackgroundChosenWithTheMouseIsShownOnTheLo
                                " for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
                                " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   const int status = std::system(settings.c_str());
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
   const std::string out = readFile(dir + "/out.txt");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_NE(out.find("host: AppActivity.showAd()"), std::string::npos) << out;

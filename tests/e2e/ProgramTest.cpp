@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/VirtualDisplay.h"
 
 using testsupport::pngSize;
 using testsupport::readFile;
@@ -141,13 +142,9 @@ TEST_F(ProgramTest, BgServiceIsCheckedStoredAndRemembered) {
 TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
     GTEST_SKIP() << "Xvfb or xdotool missing";
-  const std::string display = ":" + std::to_string(90 + getpid() % 400);
-  pid_t xvfb = fork();
-  if (xvfb == 0) {
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  testsupport::VirtualDisplay x;
+  ASSERT_TRUE(x.started()) << "Xvfb did not start";
+  const std::string display = x.name();
   char dir[] = "/tmp/velmora-x-XXXXXX";
   mkdtemp(dir);
   std::string out = std::string(dir) + "/err.txt";
@@ -168,8 +165,6 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
                     " for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
                     " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   int status = std::system(cmd.c_str());
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
   std::string err = readFile(out);
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/VirtualDisplay.h"
 
 using testsupport::readFile;
 using testsupport::runVelmora;
@@ -146,13 +147,9 @@ TEST_F(SettingsProgramTest, BackingOutOfTheProofLeavesTheStyleAlone) {
 TEST(SettingsWindowTest, APatternDrawnWithTheMouseIsSetAndThenUnlocks) {
   if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
     GTEST_SKIP() << "Xvfb or xdotool missing";
-  const std::string display = ":" + std::to_string(500 + getpid() % 400);
-  pid_t xvfb = fork();
-  if (xvfb == 0) {
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  testsupport::VirtualDisplay x;
+  ASSERT_TRUE(x.started()) << "Xvfb did not start";
+  const std::string display = x.name();
   char dirTemplate[] = "/tmp/velmora-xs-XXXXXX";
   const std::string dir = mkdtemp(dirTemplate);
   // Window 360 x 600: a design point (x, y) is the window pixel (x / 2, (1200 - y) / 2).
@@ -180,8 +177,6 @@ TEST(SettingsWindowTest, APatternDrawnWithTheMouseIsSetAndThenUnlocks) {
                      " for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
                      " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   int status2 = std::system(lock.c_str());
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
   std::string out1 = readFile(dir + "/out1.txt"), out2 = readFile(dir + "/out2.txt");
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << out1;

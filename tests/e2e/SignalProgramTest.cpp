@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/VirtualDisplay.h"
 
 using testsupport::runVelmora;
 using testsupport::runVelmoraSignalled;
@@ -31,26 +33,17 @@ class SignalProgramTest : public ::testing::TestWithParam<SignalCase> {
     mDir = mkdtemp(pattern);
   }
   void TearDown() override {
-    if (mXvfb > 0) {
-      kill(mXvfb, SIGTERM);
-      waitpid(mXvfb, nullptr, 0);
-    }
+    mDisplay.reset();
     std::filesystem::remove_all(mDir);
   }
   // A private X server; false when there is none to start.
   bool startDisplay() {
     if (!testsupport::haveCommand("Xvfb")) return false;
-    mDisplay = ":" + std::to_string(500 + getpid() % 400);
-    mXvfb = fork();
-    if (mXvfb == 0) {
-      execlp("Xvfb", "Xvfb", mDisplay.c_str(), "-screen", "0", "640x800x24", "-nolisten", "tcp", (char*)nullptr);
-      _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    return true;
+    mDisplay = std::make_unique<testsupport::VirtualDisplay>("640x800x24");
+    return mDisplay->started();
   }
-  std::string mDir, mDisplay;
-  pid_t mXvfb = -1;
+  std::string mDir;
+  std::unique_ptr<testsupport::VirtualDisplay> mDisplay;
 };
 
 TEST_P(SignalProgramTest, EndsWith128PlusTheSignalAndKeepsWhatWasFlushed) {
@@ -59,7 +52,7 @@ TEST_P(SignalProgramTest, EndsWith128PlusTheSignalAndKeepsWhatWasFlushed) {
   std::vector<std::string> env;
   if (c.window) {
     if (!startDisplay()) GTEST_SKIP() << "no Xvfb";
-    env.push_back("DISPLAY=" + mDisplay);
+    env.push_back("DISPLAY=" + mDisplay->name());
     args.insert(args.end(), {"--size", "360x600"});
   } else {
     // The tap on the rating row plays the click, which starts the sound system. Headless

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -134,16 +135,9 @@ int waitBounded(pid_t child, double seconds) {
 TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
   for (const char* tool : {"Xvfb", "xdotool", "xwd"})
     if (!testsupport::haveCommand(tool)) GTEST_SKIP() << tool << " missing";
-  const std::string display = ":" + std::to_string(900 + getpid() % 400);
-  pid_t xvfb = fork();
-  if (xvfb == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp", (char*)nullptr);
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  testsupport::VirtualDisplay x;
+  ASSERT_TRUE(x.started()) << "Xvfb did not start";
+  const std::string display = x.name();
   char dirTemplate[] = "/tmp/velmora-xt-XXXXXX";
   const std::string dir = mkdtemp(dirTemplate);
   const std::string log = dir + "/err.txt";
@@ -189,8 +183,6 @@ TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
   writeFile(dir + "/drive.sh", script);
   const int driver = std::system(("timeout -k 5 120 sh " + dir + "/drive.sh >/dev/null 2>&1").c_str());
   const int status = waitBounded(program, 15);
-  kill(xvfb, SIGTERM);
-  waitBounded(xvfb, 10);
   const std::string err = readFile(log);
   const auto dump = runVelmora({"store", "dump", "--data-dir", dir});
   fs::remove_all(dir);
