@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 namespace eng {
 namespace {
@@ -126,29 +128,8 @@ bool FileUtils::removeFile(const std::string& path) const {
 
 bool FileUtils::getContents(const std::string& path, std::string& out) const {
   if (path.empty()) return false;
-  int fd = ::open(fullPathForFilename(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  std::string data;
-  data.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  out = std::move(data);
-  return true;
+  std::string why;
+  return RegularFile::read(fullPathForFilename(path), std::numeric_limits<std::size_t>::max(), out, why);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& path) const {

@@ -17,6 +17,7 @@
 #include "platform/HttpClient.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"
+#include "tests/support/PortedChild.h"
 
 namespace {
 
@@ -274,34 +275,14 @@ class HttpsServer {
         "server.serve_forever()\n",
         f);
     std::fclose(f);
-    int out[2];
-    if (pipe(out) != 0) return;
-    mPid = fork();
-    if (mPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      execl("/usr/bin/python3", "python3", script.c_str(), mCert.c_str(), key.c_str(), (char*)nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* in = fdopen(out[0], "r");
-    if (in && std::fscanf(in, "%d", &mPort) != 1) mPort = 0;
-    if (in) std::fclose(in);
+    mServer = std::make_unique<testsupport::PortedChild>(std::vector<std::string>{"python3", script, mCert, key});
   }
-  ~HttpsServer() {
-    if (mPid > 0) {
-      kill(mPid, SIGTERM);
-      waitpid(mPid, nullptr, 0);
-    }
-  }
-  int port() const { return mPort; }
+  int port() const { return mServer && mServer->said() ? mServer->number() : 0; }
   const std::string& certificate() const { return mCert; }
 
  private:
   std::string mDir, mCert;
-  pid_t mPid = -1;
-  int mPort = 0;
+  std::unique_ptr<testsupport::PortedChild> mServer;
 };
 
 TEST_F(HttpClientTest, ASelfSignedPeerIsRefusedUntilTrustedAndTheHostNameMustMatch) {

@@ -1,10 +1,10 @@
 #pragma once
 // The sample background-list service (tools/bg-service) as a child process on an ephemeral
 // loopback port, read from its first line; stopped with SIGTERM when the object goes.
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "tests/support/PortedChild.h"
 
 namespace testsupport {
 
@@ -12,19 +12,17 @@ class BgServiceProcess {
  public:
   // extra: more arguments, e.g. {"--fault", "stall"}.
   explicit BgServiceProcess(const std::vector<std::string>& extra);
-  ~BgServiceProcess() { stop(); }
   BgServiceProcess(const BgServiceProcess&) = delete;
   BgServiceProcess& operator=(const BgServiceProcess&) = delete;
 
   // Stops it with SIGTERM; the exit status, or -1 when it had to be killed (or never ran).
-  int stop();
+  int stop() { return mChild.stop(); }
   // 0 when it did not say its port.
-  int port() const { return mPort; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(mPort); }
+  int port() const { return mChild.said() ? mChild.number() : 0; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
  private:
-  pid_t mPid = -1;
-  int mPort = 0;
+  PortedChild mChild;
 };
 
 }  // namespace testsupport

@@ -2,9 +2,9 @@
 // VirtualDisplay: a private X server (Xvfb) for tests that open real windows. Xvfb picks a
 // display number nobody uses and reports it once it accepts clients, so tests running side by
 // side never meet on one display, and nothing waits on a guess. Stopped when it goes.
-#include <sys/types.h>
-
 #include <string>
+
+#include "tests/support/PortedChild.h"
 
 namespace testsupport {
 
@@ -13,7 +13,6 @@ class VirtualDisplay {
   // Starts Xvfb with one screen of the given size ("800x1000x24"); started() tells whether it
   // runs (false when there is no Xvfb or it did not come up within 20 s).
   explicit VirtualDisplay(const std::string& screen = "800x1000x24");
-  ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
@@ -22,7 +21,7 @@ class VirtualDisplay {
   const std::string& name() const { return mName; }
 
  private:
-  pid_t mServer = -1;
+  PortedChild mServer;
   std::string mName;
 };
 
