@@ -18,6 +18,8 @@ constexpr float kBandLimit = 0.5f;
 constexpr float kEdgeBrake = 0.6f;
 // The finger's speed at release is measured over its moves in this last stretch of time.
 constexpr double kSpeedWindow = 0.1;
+// ... or, when one slow frame read all of them, since the frame before it, at most this long ago.
+constexpr double kStallWindow = 0.3;
 constexpr float kMaxSpeed = 6000;
 constexpr float kTimeSlack = 1e-4f;
 
@@ -278,16 +280,23 @@ void ScrollView::onTouchMoved(Touch* touch, Event*) {
 }
 
 Vec2 ScrollView::releaseSpeed(double time) const {
-  // The moves of the last stretch; none there means the finger rested before letting go.
+  // The moves of the last stretch of time; none there means the finger rested before letting go.
+  // Moves read in one frame all carry that frame's time: when one slow frame read every recent
+  // move, the speed is measured from the last move an earlier frame read, unless that frame
+  // is so long ago that the finger may have rested in between.
   const Sample& last = mSamples.back();
-  if (time - last.time > kSpeedWindow) return Vec2();
   const Sample* first = &last;
+  const Sample* earlierFrame = nullptr;
   for (auto it = mSamples.rbegin(); it != mSamples.rend(); ++it) {
+    if (!earlierFrame && it->time < last.time - kTimeSlack) earlierFrame = &*it;
     if (time - it->time > kSpeedWindow) break;
     first = &*it;
   }
+  if (last.time - first->time < kTimeSlack) {
+    if (!earlierFrame || time - earlierFrame->time > kStallWindow) return Vec2();
+    first = earlierFrame;
+  }
   double span = last.time - first->time;
-  if (span < 1e-4) return Vec2();
   Vec2 speed = (last.point - first->point) * float(1 / span);
   if (mDirection == Direction::HORIZONTAL || mDirection == Direction::NONE) speed.y = 0;
   if (mDirection == Direction::VERTICAL || mDirection == Direction::NONE) speed.x = 0;

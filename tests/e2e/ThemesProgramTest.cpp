@@ -157,8 +157,10 @@ TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
   // Window 360 x 600: a design point (x, y) is the window pixel (x / 2, (1200 - y) / 2).
   auto px = [](int x, int y) { return std::to_string(x / 2) + " " + std::to_string((1200 - y) / 2); };
   auto click = [&](int x, int y) { return " xdotool mousemove --window $w " + px(x, y) + " click 1;"; };
-  // One fling: 400 points up in eight quick moves. Three of them reach the grid's end (2030
-  // points down) only by inertia: the finger alone covers 1200.
+  // One fling: 400 points up in eight quick moves. The grid's end lies 2030 points down; with
+  // inertia three flings reach it (the finger alone covers 1200). How far a fling carries
+  // depends on how fast this machine moves the mouse, so the driver flings on until a fling
+  // leaves the window as it was: the grid rests at its end.
   std::string fling = " xdotool mousemove --window $w " + px(360, 300) + " mousedown 1";
   for (int i = 1; i <= 8; ++i) fling += " sleep 0.02 mousemove --window $w " + px(360, 300 + 50 * i);
   fling += " mouseup 1; sleep 0.05;";
@@ -174,8 +176,9 @@ TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
       // A loaded machine may map the window late: press the Pattern row until the program heard it.
       " for i in $(seq 10); do" +
       click(360, 645) + " sleep 0.3; grep -q 'touch ended' " + log + " && break; sleep 0.5; done;" + " settle;" +
-      click(360, 875) + " settle;" + fling + fling + fling +
-      " settle;"
+      click(360, 875) + " settle; last=$cur;" +  // settle leaves the settled picture's sum in cur
+      " for n in $(seq 12); do" + fling + " settle; [ \"$cur\" = \"$last\" ] && break; last=$cur; done;" +
+      " [ \"$cur\" = \"$last\" ] || exit 5;"
       // At the end the rows 10 to 13 are in view; (360, 530) is the middle of row 12's second cell.
       + click(360, 530) + " sleep 0.6;" + click(360, 100) +
       // The grid leaves a second after OK; back twice leaves the theme list and the menu.

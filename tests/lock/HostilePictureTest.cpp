@@ -163,7 +163,9 @@ const HostileCase kCases[] = {
      false},
 };
 
-constexpr auto kTimeLimit = std::chrono::seconds(1);
+// A bound that catches a read blocked on a pipe or running on without end, far above what a
+// slow machine (or a sanitizer's build) takes to build the screen; speed is for the benchmarks.
+constexpr auto kTimeLimit = std::chrono::seconds(10);
 constexpr long kMemoryLimitKb = 200 * 1024;
 
 class HostilePictureTest : public testsupport::AppFixture, public ::testing::WithParamInterface<HostileCase> {

@@ -132,6 +132,43 @@ TEST_F(ScrollViewTest, AFlingCarriesOnAndSlowsDown) {
   EXPECT_EQ(notices.ended, 1) << "once, when it comes to rest";
 }
 
+// Frames as a slow machine or a busy loop delivers them: moves read in one frame all carry that
+// frame's time. A fling whose moves one long frame read still carries on; a finger that rested
+// through a long pause leaves nothing.
+struct SlowFrameCase {
+  const char* name;
+  float pause;  // the frame that reads the last moves and the release takes this long
+  bool carries;
+};
+void PrintTo(const SlowFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class ScrollViewSlowFrameTest : public ScrollViewTest, public ::testing::WithParamInterface<SlowFrameCase> {};
+
+TEST_P(ScrollViewSlowFrameTest, AFlingReadInOneLongFrame) {
+  const SlowFrameCase& c = GetParam();
+  view->setContentOffset(Vec2(0, kTop));
+  touch(Phase::BEGAN, kX, 150);
+  frame();
+  touch(Phase::MOVED, kX, 170);
+  frame(c.pause);
+  // Three moves, 60 points, and the release, all read by the frame after the pause.
+  for (int i = 1; i <= 3; ++i) touch(Phase::MOVED, kX, 170 + 20 * float(i));
+  touch(Phase::ENDED, kX, 230);
+  EXPECT_FLOAT_EQ(y(), kTop + 80);
+  EXPECT_EQ(view->isMoving(), c.carries);
+  if (c.carries) {
+    EXPECT_NEAR(view->getScrollSpeed().y, 60 / c.pause, 1);
+  }
+}
+
+const SlowFrameCase kSlowFrames[] = {
+    {"Frame150ms", 0.15f, true},
+    {"Frame250ms", 0.25f, true},
+    {"Pause500ms", 0.5f, false},
+};
+INSTANTIATE_TEST_SUITE_P(Frames, ScrollViewSlowFrameTest, ::testing::ValuesIn(kSlowFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EndCase {
   const char* name;
   float start;   // offset before the drag
