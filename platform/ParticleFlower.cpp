@@ -31,24 +31,27 @@ struct Dot {
   cairo_surface_t* surface = nullptr;
   const uint8_t* alpha = nullptr;  // its pixels, one byte each
   int stride = 0;
-  int width = 0;                           // the diameter, padded with clear columns to whole steps of the wide adding
+  // The diameter and clear columns after it, enough that every row's span widened to whole
+  // steps of the wide adding stays within the dot.
+  int width = 0;
   std::vector<std::pair<int, int>> spans;  // per row, the columns [first, last) that are not clear
 };
 
+// Diameters run from 1 to 512 pixels; each dot is made on first use.
 struct DotCache {
-  std::map<int, Dot> dots;
+  std::vector<Dot> dots = std::vector<Dot>(513);
   ~DotCache() {
-    for (auto& [d, dot] : dots) cairo_surface_destroy(dot.surface);
+    for (auto& dot : dots)
+      if (dot.surface) cairo_surface_destroy(dot.surface);
   }
 };
 
 const Dot& dot(int diameter) {
   static DotCache cache;
-  auto& dots = cache.dots;
-  auto it = dots.find(diameter);
-  if (it != dots.end()) return it->second;
+  Dot& slot = cache.dots[std::size_t(std::clamp(diameter, 1, 512))];
+  if (slot.surface) return slot;
   const double n = diameter;
-  const int width = (diameter + 7) / 8 * 8;
+  const int width = diameter + 8;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, width, diameter);
   cairo_t* cr = cairo_create(s);
   cairo_pattern_t* g = cairo_pattern_create_radial(n / 2, n / 2, 0, n / 2, n / 2, n / 2);
@@ -72,7 +75,7 @@ const Dot& dot(int diameter) {
     while (last > first && !row[last - 1]) --last;
     made.spans.emplace_back(first, last);
   }
-  return dots[diameter] = made;
+  return slot = made;
 }
 
 // A colour channel as cairo hands a solid colour to its compositor: rounded to 16 bits, then
@@ -167,6 +170,32 @@ __attribute__((target("avx2"))) void addDotWide(const PixelRows& pixels, const P
   }
 }
 #endif
+
+// A dot as it lands on the target: its top left, diameter, shape and premultiplied colour.
+struct PlacedDot {
+  int x = 0, y = 0, d = 0;
+  const Dot* shape = nullptr;
+  uint8_t colour[4] = {};
+};
+
+// Dots added straight onto the target's pixels, within its clip.
+void addDots(const PixelTarget& target, const std::vector<PlacedDot>& dots) {
+#if defined(VELMORA_WIDE_PIXELS)
+  const bool wide = cpuHasAvx2();
+#endif
+  for (const PlacedDot& p : dots) {
+    for (const PixelBox& box : target.clip()) {
+      if (p.x >= box.x1 || p.y >= box.y1 || p.x + p.d <= box.x0 || p.y + p.d <= box.y0) continue;
+#if defined(VELMORA_WIDE_PIXELS)
+      if (wide) {
+        addDotWide(target.rows(), box, p.x, p.y, *p.shape, p.d, p.colour);
+        continue;
+      }
+#endif
+      addDot(target.rows(), box, p.x, p.y, *p.shape, p.d, p.colour);
+    }
+  }
+}
 }  // namespace
 
 ParticleFlower* ParticleFlower::create() { return createWithTotalParticles(250); }
@@ -269,10 +298,9 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   // the pixels are the same.
   PixelTarget target(cr);
   const bool direct = target.usable();
-#if defined(VELMORA_WIDE_PIXELS)
-  const bool wide = cpuHasAvx2();
-#endif
   const int offsetX = target.offsetX(), offsetY = target.offsetY();
+  std::vector<PlacedDot> placed;
+  if (direct) placed.reserve(mParticles.size());
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
     float a = std::clamp(p.color.a, 0.f, 1.f) * alpha;
@@ -282,24 +310,17 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
     if (direct) {
       const double r = std::clamp(double(p.color.r), 0.0, 1.0), g = std::clamp(double(p.color.g), 0.0, 1.0),
                    b = std::clamp(double(p.color.b), 0.0, 1.0);
-      const uint8_t colour[4] = {channel8(b * a), channel8(g * a), channel8(r * a), channel8(a)};
-      const int dx = int(x) + offsetX, dy = int(y) + offsetY;
-      const Dot& shape = dot(d);
-      for (const PixelBox& box : target.clip()) {
-        if (dx >= box.x1 || dy >= box.y1 || dx + d <= box.x0 || dy + d <= box.y0) continue;
-#if defined(VELMORA_WIDE_PIXELS)
-        if (wide) {
-          addDotWide(target.rows(), box, dx, dy, shape, d, colour);
-          continue;
-        }
-#endif
-        addDot(target.rows(), box, dx, dy, shape, d, colour);
-      }
+      placed.push_back({int(x) + offsetX,
+                        int(y) + offsetY,
+                        d,
+                        &dot(d),
+                        {channel8(b * a), channel8(g * a), channel8(r * a), channel8(a)}});
     } else {
       cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
       cairo_mask_surface(cr, dot(d).surface, x, y);
     }
   }
+  if (direct) addDots(target, placed);
   if (direct) target.wrote();
   cairo_restore(cr);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Renderer.h"
+#include "platform/TurnedPicture.h"
 
 namespace eng {
 
@@ -106,7 +107,11 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
   w = std::min(w, 4096);
   h = std::min(h, 4096);
   if (w != mComposedW || h != mComposedH || !mComposed) compose(w, h);
-  if (drawTurnedCopy(renderer, nodeToWorld, alpha)) return;
+  const AffineTransform m = composedToDevice(renderer, nodeToWorld);
+  if (drawTurnedCopy(renderer, m, alpha)) return;
+  // Turned afresh this frame: painted straight into the frame, which spares cairo's general
+  // path (set up, and its buffers cleared, for every row of the segment).
+  if (alpha >= 1 && renderer.paintTurned(mComposed, m)) return;
   cairo_t* cr = renderer.context();
   cairo_save(cr);
   if (renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
@@ -126,11 +131,13 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
   cairo_restore(cr);
 }
 
-bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
-  // Composed-picture pixels to device pixels: the node's box, flipped to run y down, scaled
-  // to the composed size.
-  AffineTransform m = renderer.toDevice(nodeToWorld * AffineTransform{1, 0, 0, -1, 0, mContentSize.height}) *
-                      AffineTransform{mContentSize.width / mComposedW, 0, 0, mContentSize.height / mComposedH, 0, 0};
+AffineTransform Scale9Sprite::composedToDevice(const Renderer& renderer, const AffineTransform& nodeToWorld) const {
+  // The node's box, flipped to run y down, scaled to the composed size.
+  return renderer.toDevice(nodeToWorld * AffineTransform{1, 0, 0, -1, 0, mContentSize.height}) *
+         AffineTransform{mContentSize.width / mComposedW, 0, 0, mContentSize.height / mComposedH, 0, 0};
+}
+
+bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& m, float alpha) {
   const double det = m.a * m.d - m.b * m.c;
   if (!(std::fabs(det) > 1e-12) || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
   double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
@@ -161,13 +168,16 @@ bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& nod
     if (mTurned) cairo_surface_destroy(mTurned);
     mTurned = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
     cairo_t* cr = cairo_create(mTurned);
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
-    cairo_set_matrix(cr, &cm);
-    // The box's edge, as the clip to it would be drawn straight onto the frame.
-    cairo_set_source_surface(cr, mComposed, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_rectangle(cr, 0, 0, mComposedW, mComposedH);
-    cairo_fill(cr);
+    // Turned as it is drawn straight onto the frame, box edge and all.
+    const AffineTransform shifted{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
+    if (!TurnedPicture().paint(cr, mComposed, shifted)) {
+      cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
+      cairo_set_matrix(cr, &cm);
+      cairo_set_source_surface(cr, mComposed, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_rectangle(cr, 0, 0, mComposedW, mComposedH);
+      cairo_fill(cr);
+    }
     cairo_destroy(cr);
     std::copy(key, key + 6, mTurnedKey);
     mTurnedX = x0;

@@ -40,7 +40,9 @@ class Scale9Sprite : public Node {
   // grid: a turned, filtered picture is the slowest thing to paint, so once its transform holds
   // for a frame it is painted into a copy and then copied as it stands. False when it cannot be
   // done, or while the transform changes from frame to frame.
-  bool drawTurnedCopy(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha);
+  // Composed-picture pixels to device pixels.
+  AffineTransform composedToDevice(const Renderer& renderer, const AffineTransform& nodeToWorld) const;
+  bool drawTurnedCopy(Renderer& renderer, const AffineTransform& m, float alpha);
 
   RefPtr<Texture2D> mTexture;
   std::string mFile;

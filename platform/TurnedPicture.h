@@ -1,0 +1,31 @@
+#pragma once
+// TurnedPicture: a picture painted through any affine transform (a turn, a stretch) straight
+// into the frame's pixels: its box filled with it, filtered bilinearly, with the pixels cairo's
+// fill of that box gives (the box's edges covered as cairo's rasteriser covers them, the
+// picture sampled and rounded as its compositor samples it). Used for what turns anew every
+// frame (the segment that follows the finger), which cairo would composite row by row through
+// its general path, setting up and clearing its buffers for every row.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Types.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace eng {
+
+class TurnedPicture {
+ public:
+  // Paints an ARGB32 picture over cr's target, `toDevice` taking picture pixels to cr's device
+  // space. False, with nothing drawn, where that cannot be done straight (another kind of
+  // picture or target, a clip that is not whole-pixel rectangles, a singular transform): the
+  // caller then draws through cairo.
+  bool paint(cairo_t* cr, cairo_surface_t* picture, const AffineTransform& toDevice);
+
+ private:
+  std::vector<uint8_t> mCoverage;  // the box's coverage of the pixels under it, kept for its memory
+  std::vector<uint32_t> mRow;      // one row of sampled pixels
+};
+
+}  // namespace eng

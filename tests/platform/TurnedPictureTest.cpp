@@ -1,0 +1,155 @@
+// A picture painted turned straight into the frame must give what cairo's fill of its box
+// with the picture as a bilinear source gives: turned, stretched, mirrored and sheared, at
+// sub-pixel positions, over a busy background, across the frame's edges, under rectangle
+// clips (a level or two off at a few pixels); and it must leave the drawing to cairo where it cannot match it.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/TurnedPicture.h"
+#include "tests/support/SurfacePixels.h"
+
+namespace {
+
+using namespace eng;
+using testsupport::surfacePixels;
+
+constexpr int kFrameW = 240, kFrameH = 200;
+
+// Opaque, translucent and clear pixels at random, premultiplied; a hard opaque left edge as
+// the segment picture has.
+cairo_surface_t* picture(int w, int h, unsigned seed) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  std::mt19937 random(seed);
+  auto* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s));
+    for (int x = 0; x < w; ++x) {
+      const unsigned kind = x == 0 ? 1 : random() % 3;
+      const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
+      row[x] = (a << 24) | ((random() % (a + 1)) << 16) | ((random() % (a + 1)) << 8) | (random() % (a + 1));
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+cairo_surface_t* busyFrame() {
+  cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrameW, kFrameH);
+  std::mt19937 random(7);
+  auto* data = cairo_image_surface_get_data(frame);
+  for (int y = 0; y < kFrameH; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(frame));
+    for (int x = 0; x < kFrameW; ++x) row[x] = 0xff000000u | (random() & 0xffffff);
+  }
+  cairo_surface_mark_dirty(frame);
+  return frame;
+}
+
+struct Clip {
+  const char* name;
+  std::vector<cairo_rectangle_t> boxes;  // none: no clip
+};
+
+const Clip kClips[] = {
+    {"none", {}},
+    {"one rectangle", {{30, 20, 150, 120}}},
+    {"two rectangles", {{0, 0, 90, 70}, {120, 90, 100, 100}}},
+};
+
+// Picture pixels to frame pixels: a turn by `degrees`, scales, a shear, then an offset.
+AffineTransform placed(double degrees, double sx, double sy, double shear, double x, double y) {
+  const double r = degrees * M_PI / 180, c = std::cos(r), s = std::sin(r);
+  const AffineTransform turn{c, s, -s, c, x, y};
+  return turn * AffineTransform{sx, 0, shear, sy, 0, 0};
+}
+
+void clipTo(cairo_t* cr, const Clip& clip) {
+  for (const auto& b : clip.boxes) cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+  if (!clip.boxes.empty()) cairo_clip(cr);
+}
+
+struct Difference {
+  int worst = 0;       // in any channel
+  std::size_t pixels = 0;  // that differ at all
+};
+Difference difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  Difference d;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) ++d.pixels;
+    for (int shift = 0; shift < 32; shift += 8)
+      d.worst = std::max(d.worst, std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)));
+  }
+  return d;
+}
+
+TEST(TurnedPictureTest, GivesCairosFillOfTheBoxUnderEveryTransformAndClip) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  TurnedPicture painter;
+  for (const Clip& clip : kClips) {
+    for (int i = 0; i < 40; ++i) {
+      SCOPED_TRACE(std::string(clip.name) + ", case " + std::to_string(i));
+      cairo_surface_t* pic = picture(20 + int(random() % 60), 8 + int(random() % 30), unsigned(i));
+      // Turns all round; stretches from a third to three times; a shear now and then; mirrored
+      // on either axis; placed anywhere, partly off the frame too.
+      const double sx = (u(random) < 0.2 ? -1 : 1) * (0.3 + 2.7 * u(random));
+      const double sy = (u(random) < 0.2 ? -1 : 1) * (0.3 + 2.7 * u(random));
+      const AffineTransform m = placed(360 * u(random), sx, sy, i % 5 == 0 ? u(random) - 0.5 : 0,
+                                       -40 + (kFrameW + 80) * u(random), -40 + (kFrameH + 80) * u(random));
+
+      cairo_surface_t* expected = busyFrame();
+      cairo_t* cr = cairo_create(expected);
+      clipTo(cr, clip);
+      const cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+      cairo_set_matrix(cr, &cm);
+      cairo_set_source_surface(cr, pic, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(pic), cairo_image_surface_get_height(pic));
+      cairo_fill(cr);
+      cairo_destroy(cr);
+
+      cairo_surface_t* drawn = busyFrame();
+      cr = cairo_create(drawn);
+      clipTo(cr, clip);
+      ASSERT_TRUE(painter.paint(cr, pic, m));
+      cairo_destroy(cr);
+
+      // The same sampling, coverage and rounding: a pixel here and there off by a level or two,
+      // where the compositor's nudged fixed-point transform rounds a weight the other way.
+      const Difference d = difference(surfacePixels(drawn), surfacePixels(expected));
+      EXPECT_LE(d.worst, 2);
+      EXPECT_LE(d.pixels, std::size_t(kFrameW * kFrameH / 200));
+      cairo_surface_destroy(drawn);
+      cairo_surface_destroy(expected);
+      cairo_surface_destroy(pic);
+    }
+  }
+}
+
+TEST(TurnedPictureTest, LeavesToCairoWhatItCannotDrawStraight) {
+  TurnedPicture painter;
+  cairo_surface_t* pic = picture(20, 10, 1);
+  cairo_surface_t* frame = busyFrame();
+  const std::vector<uint32_t> before = surfacePixels(frame);
+  cairo_t* cr = cairo_create(frame);
+  EXPECT_FALSE(painter.paint(cr, pic, AffineTransform{0, 0, 0, 0, 10, 10})) << "a box of no area";
+  cairo_arc(cr, 100, 100, 50, 0, 2 * M_PI);
+  cairo_clip(cr);
+  EXPECT_FALSE(painter.paint(cr, pic, placed(30, 1, 1, 0, 100, 100))) << "a round clip";
+  cairo_destroy(cr);
+  cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
+  cr = cairo_create(frame);
+  EXPECT_FALSE(painter.paint(cr, rgb, placed(30, 1, 1, 0, 100, 100))) << "a picture without alpha";
+  cairo_destroy(cr);
+  EXPECT_EQ(surfacePixels(frame), before);
+  cairo_surface_destroy(rgb);
+  cairo_surface_destroy(frame);
+  cairo_surface_destroy(pic);
+}
+
+}  // namespace
