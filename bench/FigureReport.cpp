@@ -415,10 +415,19 @@ int figures() {
   auto idle = [] { return idleLockFrame(720, 1200); };
   Paired p = paired(idle, picture);
   line("idle lock frame 720x1200 (ms)", p.value, "ms", "full-screen picture frame", p.base, "-");
-  p = paired([] { return drawingLockFrame(); }, idle);
-  line("frame while drawing a pattern 720x1200 (ms)", p.value, "ms", "idle lock frame", p.base, "<= 2x");
+  // The frames the loop draws while a finger moves: only what changed (the goals); beside them
+  // the same frames drawn whole, for comparison.
   p = paired([] { return drawingLockFrame(true); }, idle);
-  line("  the same, drawing only what changed", p.value, "ms", "idle lock frame", p.base, "-");
+  line("frame while drawing a pattern 720x1200 (ms)", p.value, "ms", "idle lock frame", p.base, "<= 2x");
+  p = paired([] { return drawingLockFrame(); }, idle);
+  line("  the same, the whole frame drawn", p.value, "ms", "idle lock frame", p.base, "-");
+  p = paired(
+      [] {
+        double rest = 0;
+        return noelFlingFrame(rest, true);
+      },
+      picture);
+  line("frame of a fling through the Noel grid (ms)", p.value, "ms", "full-screen picture frame", p.base, "<= 2x");
   std::vector<double> rests;
   p = paired(
       [&rests] {
@@ -428,15 +437,8 @@ int figures() {
         return ms;
       },
       picture);
-  line("frame of a fling through the Noel grid (ms)", p.value, "ms", "full-screen picture frame", p.base, "<= 2x");
-  line("  the same", p.value, "ms", "the grid at rest, drawn all the same", median(rests), "-");
-  p = paired(
-      [] {
-        double rest = 0;
-        return noelFlingFrame(rest, true);
-      },
-      picture);
-  line("  the same, drawing only what changed", p.value, "ms", "full-screen picture frame", p.base, "-");
+  line("  the same, the whole frame drawn", p.value, "ms", "full-screen picture frame", p.base, "-");
+  line("  the same", p.value, "ms", "the grid at rest, drawn whole", median(rests), "-");
   const FirstFrame first = noelFirstFrame();
   line("first frame of the Noel grid (ms)", first.ms, "ms", "decode of its visible pictures", first.decodeMs,
        "<= 1.5x");
@@ -460,6 +462,14 @@ int figures() {
     char figure[96];
     std::snprintf(figure, sizeof figure, "  full-screen picture frame %dx%d", s[0], s[1]);
     line(figure, p.value, "ms", "full-screen picture frame 360x600", p.base, "-");
+  }
+  // The lock's frame beside the bare frame of the same size: the drawing's own share, size by size.
+  for (const auto& s : sizes) {
+    p = paired([&s] { return idleLockFrame(s[0], s[1]); }, [&s] { return pictureFrame(s[0], s[1]); });
+    char figure[96], base[96];
+    std::snprintf(figure, sizeof figure, "  idle lock frame %dx%d", s[0], s[1]);
+    std::snprintf(base, sizeof base, "full-screen picture frame %dx%d", s[0], s[1]);
+    line(figure, p.value, "ms", base, p.base, "-");
   }
 
   // Start and memory of the real program, paired runs.

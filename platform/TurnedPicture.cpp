@@ -42,7 +42,8 @@ FixedTransform compositorTransform(AffineTransform inv, double xc, double yc) {
       for (int j = -1; j < 2; j += 2) {
         const double den = (inv.a + i) * (inv.d + j) - inv.c * inv.b;
         if (std::fabs(den) < std::numeric_limits<double>::epsilon()) continue;
-        const double x = (inv.c * inv.ty - (inv.d + j) * inv.tx) / den, y = (inv.b * inv.tx - (inv.a + i) * inv.ty) / den;
+        const double x = (inv.c * inv.ty - (inv.d + j) * inv.tx) / den,
+                     y = (inv.b * inv.tx - (inv.a + i) * inv.ty) / den;
         const double n = std::max(std::fabs(x), std::fabs(y));
         if (norm > n) norm = n, tx = x, ty = y;
       }
@@ -141,8 +142,7 @@ bool TurnedPicture::paint(cairo_t* cr, cairo_surface_t* picture, const AffineTra
   const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, bw);
   mCoverage.assign(std::size_t(maskStride) * std::size_t(bh), 0);
   {
-    cairo_surface_t* mask =
-        cairo_image_surface_create_for_data(mCoverage.data(), CAIRO_FORMAT_A8, bw, bh, maskStride);
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(mCoverage.data(), CAIRO_FORMAT_A8, bw, bh, maskStride);
     cairo_t* mcr = cairo_create(mask);
     cairo_set_antialias(mcr, cairo_get_antialias(cr));
     const cairo_matrix_t shifted{m.a, m.b, m.c, m.d, m.tx + ox - box.x0, m.ty + oy - box.y0};
@@ -172,7 +172,8 @@ bool TurnedPicture::paint(cairo_t* cr, cairo_surface_t* picture, const AffineTra
           continue;
         }
         const int from = x;
-        const int64_t px = (int64_t(x - ox + f.shiftX) << 16) + 0x8000, py = (int64_t(y - oy + f.shiftY) << 16) + 0x8000;
+        const int64_t px = (int64_t(x - ox + f.shiftX) << 16) + 0x8000,
+                      py = (int64_t(y - oy + f.shiftY) << 16) + 0x8000;
         int64_t u = f.u(px, py), v = f.v(px, py);
         for (; x < cx1 && cover[x]; ++x, u += f.xx, v += f.yx) {
           const int64_t su = u - 0x8000, sv = v - 0x8000;

@@ -74,7 +74,7 @@ void clipTo(cairo_t* cr, const Clip& clip) {
 }
 
 struct Difference {
-  int worst = 0;       // in any channel
+  int worst = 0;           // in any channel
   std::size_t pixels = 0;  // that differ at all
 };
 Difference difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
