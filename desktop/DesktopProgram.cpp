@@ -20,6 +20,7 @@
 #include "platform/GLView.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "platform/PangoLibrary.h"
 #include "platform/SdlWindowView.h"
 #include "platform/SignalWatch.h"
 #include "platform/UserDefault.h"
@@ -265,6 +266,8 @@ int DesktopProgram::main(int argc, char** argv) {
   eng::SignalWatch::install();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "store") return storeCommand({args.begin() + 1, args.end()});
+  // The labels' library loads beside the rest of the start.
+  eng::openPangoEarly();
 
   Options o;
   std::string error;

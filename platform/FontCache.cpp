@@ -1,13 +1,12 @@
 #include "platform/FontCache.h"
 
 #include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <map>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
+#include "platform/PangoLibrary.h"
 
 namespace eng {
 namespace {
@@ -17,9 +16,9 @@ void configureContext(PangoContext* context) {
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  pango_cairo_context_set_font_options(context, options);
+  pango().pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
-  pango_context_set_round_glyph_positions(context, FALSE);
+  pango().pango_context_set_round_glyph_positions(context, FALSE);
 }
 }  // namespace
 
@@ -39,6 +38,9 @@ FontCache* FontCache::getInstance() {
 }
 
 const FontCache::Font& FontCache::fontForFile(const std::string& fontFile) {
+  // Without the text library there is no font: labels draw nothing (its opening was logged).
+  static const Font kNone;
+  if (!pango().loaded) return kNone;
   std::string full = FileUtils::getInstance()->fullPathForFilename(fontFile);
   auto& fonts = impl()->fonts;
   auto it = fonts.find(full);
@@ -53,27 +55,27 @@ const FontCache::Font& FontCache::fontForFile(const std::string& fontFile) {
     FcChar8* family = nullptr;
     if (set && set->nfont > 0 && FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &family) == FcResultMatch) {
       font.family = reinterpret_cast<const char*>(family);
-      map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+      map = pango().pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+      pango().pango_fc_font_map_set_config(reinterpret_cast<PangoFcFontMap*>(map), config);
       font.loaded = true;
     }
   }
   if (!font.loaded) {
     if (config) FcConfigDestroy(config);
     log("can not open file %s", full.c_str());
-    map = pango_cairo_font_map_new();
+    map = pango().pango_cairo_font_map_new();
     font.family = "Sans";
   }
   // A loaded configuration lives as long as its font map, which is for the whole process.
-  font.context = pango_font_map_create_context(map);
+  font.context = pango().pango_font_map_create_context(map);
   configureContext(font.context);
   impl()->maps[full] = map;
   return fonts.emplace(full, font).first->second;
 }
 
 void FontCache::clear() {
-  for (auto& [path, font] : impl()->fonts) g_object_unref(font.context);
-  for (auto& [path, map] : impl()->maps) g_object_unref(map);
+  for (auto& [path, font] : impl()->fonts) pango().g_object_unref(font.context);
+  for (auto& [path, map] : impl()->maps) pango().g_object_unref(map);
   impl()->fonts.clear();
   impl()->maps.clear();
 }

@@ -1,11 +1,10 @@
 #include "platform/Label.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/FontCache.h"
+#include "platform/PangoLibrary.h"
 #include "platform/Renderer.h"
 
 namespace eng {
@@ -13,7 +12,7 @@ namespace eng {
 Label::Label() { mAnchorPoint = Vec2(0.5f, 0.5f); }
 
 Label::~Label() {
-  if (mLayout) g_object_unref(mLayout);
+  if (mLayout) pango().g_object_unref(mLayout);
   if (mRaster) cairo_surface_destroy(mRaster);
 }
 
@@ -26,16 +25,17 @@ void Label::preloadFont(const std::string& fontFile) {
   // Measuring a character opens the font file and sets up its face, the costly part of a
   // first label.
   const FontCache::Font& font = FontCache::getInstance()->fontForFile(fontFile);
-  PangoLayout* layout = pango_layout_new(font.context);
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, font.family.c_str());
-  pango_font_description_set_absolute_size(desc, 48 * PANGO_SCALE);
-  pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  pango_layout_set_text(layout, "0", -1);
+  if (!font.context) return;
+  PangoLayout* layout = pango().pango_layout_new(font.context);
+  PangoFontDescription* desc = pango().pango_font_description_new();
+  pango().pango_font_description_set_family(desc, font.family.c_str());
+  pango().pango_font_description_set_absolute_size(desc, 48 * PANGO_SCALE);
+  pango().pango_layout_set_font_description(layout, desc);
+  pango().pango_font_description_free(desc);
+  pango().pango_layout_set_text(layout, "0", -1);
   PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  g_object_unref(layout);
+  pango().pango_layout_get_extents(layout, nullptr, &logical);
+  pango().g_object_unref(layout);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -92,37 +92,42 @@ void Label::layout() {
   markDirty();
   ++mShapes;
   const FontCache::Font& font = FontCache::getInstance()->fontForFile(mFontFile);
-  if (!mLayout) mLayout = pango_layout_new(font.context);
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, font.family.c_str());
-  pango_font_description_set_absolute_size(desc, std::max(1.f, mFontSize) * PANGO_SCALE);
-  pango_layout_set_font_description(mLayout, desc);
-  pango_font_description_free(desc);
-  pango_layout_set_text(mLayout, mText.c_str(), -1);
-  if (mDimensions.width > 0) {
-    pango_layout_set_width(mLayout, int(mDimensions.width * PANGO_SCALE));
-    pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
-  } else if (mMaxLineWidth > 0) {
-    pango_layout_set_width(mLayout, int(mMaxLineWidth * PANGO_SCALE));
-    pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
-  } else {
-    pango_layout_set_width(mLayout, -1);
+  if (!font.context) {
+    // No text library: a label of its given size that draws nothing.
+    Node::setContentSize(Size(std::max(0.f, mDimensions.width), std::max(0.f, mDimensions.height)));
+    return;
   }
-  pango_layout_set_alignment(mLayout, mHAlign == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
-                                      : mHAlign == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
-                                                                         : PANGO_ALIGN_LEFT);
-  pango_layout_set_spacing(mLayout, 0);
+  if (!mLayout) mLayout = pango().pango_layout_new(font.context);
+  PangoFontDescription* desc = pango().pango_font_description_new();
+  pango().pango_font_description_set_family(desc, font.family.c_str());
+  pango().pango_font_description_set_absolute_size(desc, std::max(1.f, mFontSize) * PANGO_SCALE);
+  pango().pango_layout_set_font_description(mLayout, desc);
+  pango().pango_font_description_free(desc);
+  pango().pango_layout_set_text(mLayout, mText.c_str(), -1);
+  if (mDimensions.width > 0) {
+    pango().pango_layout_set_width(mLayout, int(mDimensions.width * PANGO_SCALE));
+    pango().pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
+  } else if (mMaxLineWidth > 0) {
+    pango().pango_layout_set_width(mLayout, int(mMaxLineWidth * PANGO_SCALE));
+    pango().pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
+  } else {
+    pango().pango_layout_set_width(mLayout, -1);
+  }
+  pango().pango_layout_set_alignment(mLayout, mHAlign == TextHAlignment::CENTER  ? PANGO_ALIGN_CENTER
+                                              : mHAlign == TextHAlignment::RIGHT ? PANGO_ALIGN_RIGHT
+                                                                                 : PANGO_ALIGN_LEFT);
+  pango().pango_layout_set_spacing(mLayout, 0);
   {
-    PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
+    PangoLayoutIter* iter = pango().pango_layout_get_iter(mLayout);
     PangoRectangle line;
-    pango_layout_iter_get_line_extents(iter, nullptr, &line);
-    pango_layout_iter_free(iter);
+    pango().pango_layout_iter_get_line_extents(iter, nullptr, &line);
+    pango().pango_layout_iter_free(iter);
     mFontLineHeight = line.height / float(PANGO_SCALE);
     // Spacing between lines so that baselines are mLineHeight apart (negative packs them).
-    if (mLineHeight > 0) pango_layout_set_spacing(mLayout, int(mLineHeight * PANGO_SCALE) - line.height);
+    if (mLineHeight > 0) pango().pango_layout_set_spacing(mLayout, int(mLineHeight * PANGO_SCALE) - line.height);
   }
   PangoRectangle ink, logical;
-  pango_layout_get_extents(mLayout, &ink, &logical);
+  pango().pango_layout_get_extents(mLayout, &ink, &logical);
   float w = logical.width / float(PANGO_SCALE), h = logical.height / float(PANGO_SCALE);
   if (mDimensions.width > 0) w = mDimensions.width;
   mTextHeight = h;
@@ -132,12 +137,12 @@ void Label::layout() {
 
 int Label::getLineCount() {
   if (mDirty) layout();
-  return pango_layout_get_line_count(mLayout);
+  return mLayout ? pango().pango_layout_get_line_count(mLayout) : 0;
 }
 
 bool Label::hasAllGlyphs() {
   if (mDirty) layout();
-  return pango_layout_get_unknown_glyphs_count(mLayout) == 0;
+  return mLayout && pango().pango_layout_get_unknown_glyphs_count(mLayout) == 0;
 }
 
 void Label::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
@@ -149,7 +154,7 @@ void Label::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint
 
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) {
   if (mDirty) layout();
-  if (mText.empty() || alpha <= 0) return;
+  if (!mLayout || mText.empty() || alpha <= 0) return;
   float offsetY = 0;
   if (mDimensions.height > 0) {
     if (mVAlign == TextVAlignment::CENTER) offsetY = (mContentSize.height - mTextHeight) / 2;
@@ -160,7 +165,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float a
     // An unwrapped layout's logical box may start left of 0 for some scripts; lines wrapped
     // at a maximum width start where the widest one is placed inside that width.
     PangoRectangle logical;
-    pango_layout_get_extents(mLayout, nullptr, &logical);
+    pango().pango_layout_get_extents(mLayout, nullptr, &logical);
     offsetX = -logical.x / float(PANGO_SCALE);
   }
   if (drawRaster(renderer, nodeToWorld, alpha, offsetX, offsetY)) return;
@@ -170,7 +175,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float a
     cairo_move_to(cr, offsetX, offsetY);
     cairo_set_source_rgba(cr, mTextColor.r / 255.0, mTextColor.g / 255.0, mTextColor.b / 255.0,
                           alpha * mTextColor.a / 255.0);
-    pango_cairo_show_layout(cr, mLayout);
+    pango().pango_cairo_show_layout(cr, mLayout);
   }
   cairo_restore(cr);
 }
@@ -186,7 +191,7 @@ bool Label::drawRaster(Renderer& renderer, const AffineTransform& nodeToWorld, f
   if (!same) {
     // The picture covers the ink (accents reach above the line box) and the line box.
     PangoRectangle ink, logical;
-    pango_layout_get_extents(mLayout, &ink, &logical);
+    pango().pango_layout_get_extents(mLayout, &ink, &logical);
     const double x0 = std::min(ink.x, logical.x) / double(PANGO_SCALE) - 1;
     const double y0 = std::min(ink.y, logical.y) / double(PANGO_SCALE) - 1;
     const double x1 = std::max(ink.x + ink.width, logical.x + logical.width) / double(PANGO_SCALE) + 1;
@@ -200,7 +205,7 @@ bool Label::drawRaster(Renderer& renderer, const AffineTransform& nodeToWorld, f
     cairo_translate(cr, -x0, -y0);
     cairo_move_to(cr, 0, 0);
     cairo_set_source_rgba(cr, mTextColor.r / 255.0, mTextColor.g / 255.0, mTextColor.b / 255.0, mTextColor.a / 255.0);
-    pango_cairo_show_layout(cr, mLayout);
+    pango().pango_cairo_show_layout(cr, mLayout);
     cairo_destroy(cr);
     mRasterSx = sx;
     mRasterSy = sy;

@@ -104,8 +104,11 @@ PictureRuns::PictureRuns(cairo_surface_t* picture) {
   // while copying unless it already says opaque everywhere.
   if (cairo_image_surface_get_format(picture) == CAIRO_FORMAT_RGB24) {
     for (int y = 0; y < h && !mSetsAlpha; ++y) {
+      // Every fourth byte of a row at once: a plain loop the compiler widens.
       const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-      for (int x = 0; x < w && !mSetsAlpha; ++x) mSetsAlpha = (row[x] >> 24) != 255;
+      uint32_t all = 0xffffffffu;
+      for (int x = 0; x < w; ++x) all &= row[x];
+      mSetsAlpha = (all >> 24) != 255;
     }
     for (int y = 0; y < h; ++y) {
       mRowStart.push_back(uint32_t(mRuns.size()));
