@@ -115,6 +115,22 @@ bool TurnedPicture::paint(cairo_t* cr, cairo_surface_t* picture, const AffineTra
   if (!target.usable()) return false;
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
   if (w <= 0 || h <= 0) return true;
+  // A box whose edges run along the pixel grid once in cairo's fixed point is filled by cairo
+  // as boxes, with coverage of their own: cairo's compositor draws those (quickly) itself.
+  {
+    long fx[4], fy[4];
+    const Vec2 corners[4] = {Vec2(0, 0), Vec2(float(w), 0), Vec2(float(w), float(h)), Vec2(0, float(h))};
+    for (int i = 0; i < 4; ++i) {
+      fx[i] = std::lround((m.a * corners[i].x + m.c * corners[i].y + m.tx) * 256);
+      fy[i] = std::lround((m.b * corners[i].x + m.d * corners[i].y + m.ty) * 256);
+    }
+    bool rectilinear = true;
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      rectilinear = rectilinear && (fx[i] == fx[j] || fy[i] == fy[j]);
+    }
+    if (rectilinear) return false;
+  }
 
   // The box's extent on the target, within the clip's.
   double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;

@@ -1,10 +1,11 @@
 #pragma once
 // TurnedPicture: a picture painted through any affine transform (a turn, a stretch) straight
-// into the frame's pixels: its box filled with it, filtered bilinearly, with the pixels cairo's
-// fill of that box gives (the box's edges covered as cairo's rasteriser covers them, the
-// picture sampled and rounded as its compositor samples it). Used for what turns anew every
-// frame (the segment that follows the finger), which cairo would composite row by row through
-// its general path, setting up and clearing its buffers for every row.
+// into the frame's pixels: its box filled with it, filtered bilinearly, as cairo's fill of that
+// box gives it (the box's edges covered by cairo's own rasteriser, the picture sampled and
+// rounded as its compositor samples it; along the edges cairo's compositor now and then leaves
+// out a sliver pixel this keeps). Used for what turns anew every frame (the segment that
+// follows the finger), which cairo would composite row by row through its general path,
+// setting up and clearing its buffers for every row.
 #include <cstdint>
 #include <vector>
 
