@@ -133,8 +133,10 @@ TEST(TurnedPictureTest, GivesCairosFillOfTheBoxUnderEveryTransformAndClip) {
 
       // The same sampling, coverage and rounding inside the box; along its edges cairo's
       // compositor now and then leaves a sliver pixel out or rounds a weight the other way.
+      cairo_surface_t* untouched = busyFrame();
       const std::vector<uint32_t> got = surfacePixels(drawn), want = surfacePixels(expected),
-                                  before = surfacePixels(busyFrame());
+                                  before = surfacePixels(untouched);
+      cairo_surface_destroy(untouched);
       std::size_t painted = 0, off = 0, farOff = 0;
       int worst = 0;
       for (std::size_t k = 0; k < got.size(); ++k) {
