@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/ImageSurface.h"
 #include "platform/Node.h"
 #include "platform/PictureRuns.h"
 #include "platform/PixelTarget.h"
@@ -32,7 +33,7 @@ void Renderer::begin(int width, int height, const Size& designSize, const Rect* 
   if (!mSurface || width != mWidth || height != mHeight) {
     if (mCr) cairo_destroy(mCr);
     if (mSurface) cairo_surface_destroy(mSurface);
-    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    mSurface = ImageSurface::create(CAIRO_FORMAT_ARGB32, width, height);
     mCr = cairo_create(mSurface);
     mWidth = width;
     mHeight = height;

@@ -19,6 +19,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/ImageHeader.h"
+#include "platform/ImageSurface.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
 #include "platform/SdlLibrary.h"
@@ -49,7 +50,7 @@ Texture2D::DrawnCopy* Texture2D::drawnCopy(const Rect& rect, int w, int h, bool 
   copy->mH = h;
   copy->mFlipX = flipX;
   copy->mFlipY = flipY;
-  copy->mSurface = cairo_image_surface_create(mHasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+  copy->mSurface = ImageSurface::create(mHasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(copy->mSurface);
   if (flipX) {
     cairo_translate(cr, w, 0);
@@ -204,7 +205,7 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fu
   const int sw = int(info.output_width), sh = int(info.output_height);
   const int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
   const bool blend = (tw != sw || th != sh) && 2 * tw >= sw && 2 * th >= sh;
-  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, blend ? tw : sw, blend ? th : sh);
+  surface = ImageSurface::create(CAIRO_FORMAT_RGB24, blend ? tw : sw, blend ? th : sh);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
@@ -231,7 +232,7 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fu
 // filter; stronger ones need the better one.
 cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
   const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
-  cairo_surface_t* small = cairo_image_surface_create(cairo_image_surface_get_format(surface), w, h);
+  cairo_surface_t* small = ImageSurface::create(cairo_image_surface_get_format(surface), w, h);
   cairo_t* cr = cairo_create(small);
   cairo_scale(cr, double(w) / sw, double(h) / sh);
   cairo_set_source_surface(cr, surface, 0, 0);
@@ -300,7 +301,7 @@ cairo_surface_t* decodePng(FILE* f, bool& hasAlpha, std::string& error) {
   png_read_update_info(r->png, r->info);
   if (png_get_rowbytes(r->png, r->info) != std::size_t(w) * 4) png_error(r->png, "an unexpected row layout");
   hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
-  r->surface = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
+  r->surface = ImageSurface::create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
   if (cairo_surface_status(r->surface) != CAIRO_STATUS_SUCCESS) png_error(r->png, "no memory for the picture");
   unsigned char* data = cairo_image_surface_get_data(r->surface);
   const int stride = cairo_image_surface_get_stride(r->surface);
