@@ -187,6 +187,9 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
   const int stride = cairo_image_surface_get_stride(picture);
   const auto* data = cairo_image_surface_get_data(picture);
   bool wrote = false;
+#if defined(VELMORA_WIDE_PIXELS)
+  const bool wide = cpuHasAvx2();
+#endif
   for (const PixelBox& box : clip) {
     const int x0 = std::max(box.x0, x), x1 = std::min(box.x1, x + w);
     const int y0 = std::max({box.y0, y, rowFrom}), y1 = std::min({box.y1, y + h, rowTo});
@@ -202,6 +205,14 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
         const int from = std::max(int(r.x), x0 - x), to = std::min(int(r.x) + int(r.length), x1 - x);
         if (from >= to) continue;
         if (!r.opaque) {
+#if defined(VELMORA_WIDE_PIXELS)
+          // Runs are widened to whole wide steps: most end without a tail.
+          if (wide && to - from >= 8) {
+            const int done = blendOverWide(dst + from, src + from, to - from);
+            if (from + done < to) blendOver(dst + from + done, src + from + done, to - from - done);
+            continue;
+          }
+#endif
           blendOver(dst + from, src + from, to - from);
         } else if (mSetsAlpha) {
           copyOpaque(dst + from, src + from, to - from);

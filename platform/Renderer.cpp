@@ -130,6 +130,7 @@ void Renderer::paintDeferred() {
     const int to = std::min(bottom, from + band);
     for (const auto& p : pictures) {
       if (p.picture) {
+        if (p.y >= to || p.y + p.runs->rows() <= from) continue;  // not in this band
         p.runs->paintOver(rows, p.clip, p.picture, p.x, p.y, from, to);
         continue;
       }
