@@ -56,11 +56,10 @@ class Renderer {
   // processor's cache while every picture over it is painted; the next use of the context
   // (or the end of the frame) paints them, so the order of drawing is kept.
   void paintPicture(cairo_surface_t* picture, int x, int y, float alpha);
-  // Paints an ARGB32 picture through a transform (picture pixels to device pixels): its box
-  // filled with it, bilinearly, as cairo fills it, straight into the frame's pixels. False,
-  // with nothing drawn, where it must be drawn through cairo instead.
-  bool paintTurned(cairo_surface_t* picture, const AffineTransform& toDevice) {
-    return mTurned.paint(context(), picture, toDevice);
+  // Paints a picture through a transform (picture pixels to device pixels): its box filled
+  // with it, bilinearly, as cairo fills it; straight into the frame's pixels where it can.
+  void paintTurned(cairo_surface_t* picture, const AffineTransform& toDevice) {
+    mTurned.paint(context(), picture, toDevice);
   }
   cairo_surface_t* surface() const { return mSurface; }
   int width() const { return mWidth; }

@@ -111,7 +111,11 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
   if (drawTurnedCopy(renderer, m, alpha)) return;
   // Turned afresh this frame: painted straight into the frame, which spares cairo's general
   // path (set up, and its buffers cleared, for every row of the segment).
-  if (alpha >= 1 && renderer.paintTurned(mComposed, m)) return;
+  if (alpha >= 1) {
+    renderer.paintTurned(mComposed, m);
+    return;
+  }
+  // Faded: through cairo, clipped to the box.
   cairo_t* cr = renderer.context();
   cairo_save(cr);
   if (renderer.setTransformFlipped(nodeToWorld, mContentSize.height)) {
@@ -119,14 +123,8 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, 
     cairo_set_source_surface(cr, mComposed, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_rectangle(cr, 0, 0, w, h);
-    // Filled as a shape, the picture is fetched only under it; a clip would first make a mask
-    // of its whole bounding box and paint through that.
-    if (alpha >= 1) {
-      cairo_fill(cr);
-    } else {
-      cairo_clip(cr);
-      cairo_paint_with_alpha(cr, alpha);
-    }
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
   }
   cairo_restore(cr);
 }
@@ -169,15 +167,7 @@ bool Scale9Sprite::drawTurnedCopy(Renderer& renderer, const AffineTransform& m, 
     mTurned = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
     cairo_t* cr = cairo_create(mTurned);
     // Turned as it is drawn straight onto the frame, box edge and all.
-    const AffineTransform shifted{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
-    if (!TurnedPicture().paint(cr, mComposed, shifted)) {
-      cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0};
-      cairo_set_matrix(cr, &cm);
-      cairo_set_source_surface(cr, mComposed, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-      cairo_rectangle(cr, 0, 0, mComposedW, mComposedH);
-      cairo_fill(cr);
-    }
+    TurnedPicture().paint(cr, mComposed, AffineTransform{m.a, m.b, m.c, m.d, m.tx - x0, m.ty - y0});
     cairo_destroy(cr);
     std::copy(key, key + 6, mTurnedKey);
     mTurnedX = x0;

@@ -105,12 +105,26 @@ uint32_t scaled(uint32_t p, unsigned m) {
 }  // namespace
 
 bool TurnedPicture::paint(cairo_t* cr, cairo_surface_t* picture, const AffineTransform& toDevice) {
+  const AffineTransform& m = toDevice;
+  const double det = m.a * m.d - m.b * m.c;
+  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
+  if (paintStraight(cr, picture, toDevice)) return true;
+  cairo_save(cr);
+  const cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+  cairo_set_matrix(cr, &cm);
+  cairo_set_source_surface(cr, picture, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture));
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return false;
+}
+
+bool TurnedPicture::paintStraight(cairo_t* cr, cairo_surface_t* picture, const AffineTransform& toDevice) {
   if (cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
     return false;
   const AffineTransform& m = toDevice;
-  const double det = m.a * m.d - m.b * m.c;
-  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det) || !std::isfinite(m.tx) || !std::isfinite(m.ty)) return false;
   PixelTarget target(cr);
   if (!target.usable()) return false;
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);

@@ -18,13 +18,14 @@ namespace eng {
 
 class TurnedPicture {
  public:
-  // Paints an ARGB32 picture over cr's target, `toDevice` taking picture pixels to cr's device
-  // space. False, with nothing drawn, where that cannot be done straight (another kind of
-  // picture or target, a clip that is not whole-pixel rectangles, a singular transform): the
-  // caller then draws through cairo.
+  // Paints a picture over cr's target, its box filled with it, `toDevice` taking picture
+  // pixels to cr's device space. True when painted straight; false when cairo painted it
+  // (another kind of picture or target, a clip that is not whole-pixel rectangles, a box along
+  // the pixel grid) or there was nothing to paint (a transform without area).
   bool paint(cairo_t* cr, cairo_surface_t* picture, const AffineTransform& toDevice);
 
  private:
+  bool paintStraight(cairo_t* cr, cairo_surface_t* picture, const AffineTransform& toDevice);
   std::vector<uint8_t> mCoverage;  // the box's coverage of the pixels under it, kept for its memory
   std::vector<uint32_t> mRow;      // one row of sampled pixels
 };

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -74,6 +75,16 @@ void clipTo(cairo_t* cr, const Clip& clip) {
   if (!clip.boxes.empty()) cairo_clip(cr);
 }
 
+// What the painter must match: cairo's fill of the picture's box with the picture as its source.
+void cairoFill(cairo_t* cr, cairo_surface_t* pic, const AffineTransform& m) {
+  const cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+  cairo_set_matrix(cr, &cm);
+  cairo_set_source_surface(cr, pic, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(pic), cairo_image_surface_get_height(pic));
+  cairo_fill(cr);
+}
+
 // The largest difference of any channel of two pixels.
 int channelDifference(uint32_t a, uint32_t b) {
   int worst = 0;
@@ -110,25 +121,13 @@ TEST(TurnedPictureTest, GivesCairosFillOfTheBoxUnderEveryTransformAndClip) {
       cairo_surface_t* expected = busyFrame();
       cairo_t* cr = cairo_create(expected);
       clipTo(cr, clip);
-      const cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-      cairo_set_matrix(cr, &cm);
-      cairo_set_source_surface(cr, pic, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-      cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(pic), cairo_image_surface_get_height(pic));
-      cairo_fill(cr);
+      cairoFill(cr, pic, m);
       cairo_destroy(cr);
 
       cairo_surface_t* drawn = busyFrame();
       cr = cairo_create(drawn);
       clipTo(cr, clip);
-      if (!painter.paint(cr, pic, m)) {
-        // Left to cairo, as its callers then do.
-        cairo_set_matrix(cr, &cm);
-        cairo_set_source_surface(cr, pic, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_rectangle(cr, 0, 0, w, h);
-        cairo_fill(cr);
-      }
+      painter.paint(cr, pic, m);
       cairo_destroy(cr);
 
       // The same sampling, coverage and rounding inside the box; along its edges cairo's
@@ -156,25 +155,53 @@ TEST(TurnedPictureTest, GivesCairosFillOfTheBoxUnderEveryTransformAndClip) {
   }
 }
 
+// What it cannot draw straight is cairo's fill itself, pixel for pixel.
 TEST(TurnedPictureTest, LeavesToCairoWhatItCannotDrawStraight) {
-  TurnedPicture painter;
   cairo_surface_t* pic = picture(20, 10, 1);
+  cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
+  auto roundClip = [](cairo_t* cr) {
+    cairo_arc(cr, 100, 100, 50, 0, 2 * M_PI);
+    cairo_clip(cr);
+  };
+  auto noClip = [](cairo_t*) {};
+  struct Case {
+    const char* name;
+    cairo_surface_t* picture;
+    AffineTransform m;
+    std::function<void(cairo_t*)> clip;
+  };
+  const Case cases[] = {
+      {"a round clip", pic, placed(30, 1, 1, 0, 100, 100), roundClip},
+      {"a picture without alpha", rgb, placed(30, 1, 1, 0, 100, 100), noClip},
+      {"edges along the pixel grid", pic, placed(90, 1.5, 0.7, 0, 100.3, 100.6), noClip},
+  };
+  TurnedPicture painter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* expected = busyFrame();
+    cairo_t* cr = cairo_create(expected);
+    c.clip(cr);
+    cairoFill(cr, c.picture, c.m);
+    cairo_destroy(cr);
+    cairo_surface_t* drawn = busyFrame();
+    cr = cairo_create(drawn);
+    c.clip(cr);
+    EXPECT_FALSE(painter.paint(cr, c.picture, c.m));
+    cairo_destroy(cr);
+    EXPECT_EQ(surfacePixels(drawn), surfacePixels(expected));
+    cairo_surface_destroy(drawn);
+    cairo_surface_destroy(expected);
+  }
+  // A box of no area: nothing at all.
   cairo_surface_t* frame = busyFrame();
   const std::vector<uint32_t> before = surfacePixels(frame);
   cairo_t* cr = cairo_create(frame);
-  EXPECT_FALSE(painter.paint(cr, pic, AffineTransform{0, 0, 0, 0, 10, 10})) << "a box of no area";
-  EXPECT_FALSE(painter.paint(cr, pic, placed(90, 1.5, 0.7, 0, 100.3, 100.6))) << "edges along the pixel grid";
-  cairo_arc(cr, 100, 100, 50, 0, 2 * M_PI);
-  cairo_clip(cr);
-  EXPECT_FALSE(painter.paint(cr, pic, placed(30, 1, 1, 0, 100, 100))) << "a round clip";
-  cairo_destroy(cr);
-  cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
-  cr = cairo_create(frame);
-  EXPECT_FALSE(painter.paint(cr, rgb, placed(30, 1, 1, 0, 100, 100))) << "a picture without alpha";
+  EXPECT_FALSE(painter.paint(cr, pic, AffineTransform{0, 0, 0, 0, 10, 10}));
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
   cairo_destroy(cr);
   EXPECT_EQ(surfacePixels(frame), before);
-  cairo_surface_destroy(rgb);
   cairo_surface_destroy(frame);
+  cairo_surface_destroy(rgb);
   cairo_surface_destroy(pic);
 }
 
