@@ -45,7 +45,7 @@ cairo_surface_t* ImageSurface::create(cairo_format_t format, int w, int h) {
   auto* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) &
                                              ~std::uintptr_t(kHugePage - 1));
   if (aligned > start) munmap(start, std::size_t(aligned - start));
-  const std::size_t tail = std::size_t(start + rounded + kHugePage - (aligned + rounded));
+  const std::size_t tail = std::size_t(start + kHugePage - aligned);  // what is left past the end
   if (tail > 0) munmap(aligned + rounded, tail);
   madvise(aligned, rounded, MADV_HUGEPAGE);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(aligned + offset, format, w, h, stride);

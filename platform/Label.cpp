@@ -8,6 +8,16 @@
 #include "platform/Renderer.h"
 
 namespace eng {
+namespace {
+// Sets the layout's font: the family of the font file at a size in points.
+void setFont(PangoLayout* layout, const FontCache::Font& font, float size) {
+  PangoFontDescription* desc = pango().pango_font_description_new();
+  pango().pango_font_description_set_family(desc, font.family.c_str());
+  pango().pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+  pango().pango_layout_set_font_description(layout, desc);
+  pango().pango_font_description_free(desc);
+}
+}  // namespace
 
 Label::Label() { mAnchorPoint = Vec2(0.5f, 0.5f); }
 
@@ -27,11 +37,7 @@ void Label::preloadFont(const std::string& fontFile) {
   const FontCache::Font& font = FontCache::getInstance()->fontForFile(fontFile);
   if (!font.context) return;
   PangoLayout* layout = pango().pango_layout_new(font.context);
-  PangoFontDescription* desc = pango().pango_font_description_new();
-  pango().pango_font_description_set_family(desc, font.family.c_str());
-  pango().pango_font_description_set_absolute_size(desc, 48 * PANGO_SCALE);
-  pango().pango_layout_set_font_description(layout, desc);
-  pango().pango_font_description_free(desc);
+  setFont(layout, font, 48);
   pango().pango_layout_set_text(layout, "0", -1);
   PangoRectangle logical;
   pango().pango_layout_get_extents(layout, nullptr, &logical);
@@ -98,11 +104,7 @@ void Label::layout() {
     return;
   }
   if (!mLayout) mLayout = pango().pango_layout_new(font.context);
-  PangoFontDescription* desc = pango().pango_font_description_new();
-  pango().pango_font_description_set_family(desc, font.family.c_str());
-  pango().pango_font_description_set_absolute_size(desc, std::max(1.f, mFontSize) * PANGO_SCALE);
-  pango().pango_layout_set_font_description(mLayout, desc);
-  pango().pango_font_description_free(desc);
+  setFont(mLayout, font, std::max(1.f, mFontSize));
   pango().pango_layout_set_text(mLayout, mText.c_str(), -1);
   if (mDimensions.width > 0) {
     pango().pango_layout_set_width(mLayout, int(mDimensions.width * PANGO_SCALE));
