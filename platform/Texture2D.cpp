@@ -20,6 +20,7 @@
 #include "platform/FileUtils.h"
 #include "platform/ImageHeader.h"
 #include "platform/ImageSurface.h"
+#include "platform/JpegFileSource.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
 #include "platform/SdlLibrary.h"
@@ -187,7 +188,7 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fu
     return nullptr;
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, f);
+  JpegFileSource::install(info, f);
   jpeg_read_header(&info, TRUE);
   fullW = int(info.image_width);
   fullH = int(info.image_height);
