@@ -67,11 +67,28 @@ void line(const char* figure, double value, const char* unit, const char* baseli
 
 void step() { eng::Director::getInstance()->mainLoopStep(1.f / 60, false); }
 
+// Caches as the program's own frames find them: a whole lock frame is drawn when the clock's
+// minute turns, the screen is exposed or resized, and in between the caches have served the
+// compositor, the scan-out and other programs. A read of more memory than the last-level cache
+// holds stands for that, before each frame, untimed (a read, not a write: written lines would
+// still be going back to memory while the frame is drawn).
+enum class Caches { Warm, Cold };
+
+void evictCaches() {
+  static const std::vector<unsigned long> away((96u << 20) / sizeof(unsigned long), 1);
+  unsigned long sum = 0;
+  for (std::size_t i = 0; i < away.size(); i += 8) sum += away[i];  // a cache line at a time
+  benchmark::DoNotOptimize(sum);
+}
+
 // Median cost of one frame: frame() then the drawing of the whole scene (or, as the loop
-// draws, of what changed).
-double frameCost(const std::function<void()>& frame, int count = 300, bool changedOnly = false) {
+// draws, of what changed). Frames after one another find the caches warm with the last one's
+// pixels, unless `caches` is Cold.
+double frameCost(const std::function<void()>& frame, int count = 300, bool changedOnly = false,
+                 Caches caches = Caches::Warm) {
   std::vector<double> times;
   for (int i = 0; i < count; ++i) {
+    if (caches == Caches::Cold) evictCaches();
     auto t = Clock::now();
     frame();
     if (changedOnly) {
@@ -100,22 +117,22 @@ Paired paired(const std::function<double()>& figure, const std::function<double(
 }
 
 // The baseline of frames: one full-screen picture, drawn.
-double pictureFrame(int width, int height) {
+double pictureFrame(int width, int height, Caches caches = Caches::Warm) {
   startEngine(kThemeDir, width, height);
   auto* bg = eng::Sprite::create("bg/bg_item1.jpg");
   bg->setPosition(360, 600);
   Util::reScaleBackgroung(bg);
   eng::Director::getInstance()->getRunningScene()->addChild(bg);
-  double ms = frameCost(step);
+  double ms = frameCost(step, caches == Caches::Cold ? 60 : 300, false, caches);
   stopEngine();
   return ms;
 }
 
-double idleLockFrame(int width, int height) {
+double idleLockFrame(int width, int height, Caches caches = Caches::Warm) {
   startEngine(kThemeDir, width, height);
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   for (int i = 0; i < 60; ++i) step();
-  double ms = frameCost(step);
+  double ms = frameCost(step, caches == Caches::Cold ? 60 : 300, false, caches);
   stopEngine();
   return ms;
 }
@@ -445,23 +462,32 @@ int figures() {
   if (first.decoded != first.baselinePictures)
     std::printf("  (the first frame decoded %zu pictures, cells just below the view among them; the baseline %zu)\n",
                 first.decoded, first.baselinePictures);
+  // Frame cost by size, as the program's frames find the caches (cold); then frames drawn one
+  // after another, warm, where the smaller frames and their pictures stay in the caches and the
+  // larger do not; and the bare picture frame the same way.
   const int sizes[][2] = {{360, 600}, {720, 1200}, {1080, 1920}, {1440, 2400}};
   for (const auto& s : sizes) {
-    p = paired([&s] { return idleLockFrame(s[0], s[1]); }, [] { return idleLockFrame(360, 600); });
+    p = paired([&s] { return idleLockFrame(s[0], s[1], Caches::Cold); },
+               [] { return idleLockFrame(360, 600, Caches::Cold); });
     const double pixels = double(s[0]) * s[1] / (360.0 * 600);
     char figure[96], goal[32];
-    std::snprintf(figure, sizeof figure, "idle lock frame %dx%d (%.0fx the pixels)", s[0], s[1], pixels);
+    std::snprintf(figure, sizeof figure, "idle lock frame %dx%d, caches cold (%.0fx px)", s[0], s[1], pixels);
     std::snprintf(goal, sizeof goal, "<= %.0fx, linear", pixels);
-    line(figure, p.value, "ms", "idle lock frame 360x600", p.base, goal);
+    line(figure, p.value, "ms", "the same at 360x600", p.base, goal);
   }
-  // The same sizes for the bare picture frame: how far the machine's caches and memory, not the
-  // drawing, bend the line.
+  for (const auto& s : sizes) {
+    if (s[0] == 360) continue;
+    p = paired([&s] { return idleLockFrame(s[0], s[1]); }, [] { return idleLockFrame(360, 600); });
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "  idle lock frame %dx%d, warm", s[0], s[1]);
+    line(figure, p.value, "ms", "the same at 360x600", p.base, "-");
+  }
   for (const auto& s : sizes) {
     if (s[0] == 360) continue;
     p = paired([&s] { return pictureFrame(s[0], s[1]); }, [] { return pictureFrame(360, 600); });
     char figure[96];
-    std::snprintf(figure, sizeof figure, "  full-screen picture frame %dx%d", s[0], s[1]);
-    line(figure, p.value, "ms", "full-screen picture frame 360x600", p.base, "-");
+    std::snprintf(figure, sizeof figure, "  full-screen picture frame %dx%d, warm", s[0], s[1]);
+    line(figure, p.value, "ms", "the same at 360x600", p.base, "-");
   }
   // The lock's frame beside the bare frame of the same size: the drawing's own share, size by size.
   for (const auto& s : sizes) {
