@@ -1,6 +1,7 @@
 #include "platform/JpegFileSource.h"
 
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace eng {
 

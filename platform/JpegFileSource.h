@@ -3,9 +3,10 @@
 // path. libjpeg-turbo decodes an MCU with its fast Huffman decoder only while some kilobytes
 // of input are waiting in the buffer (512 bytes for each block of the MCU); the library's own
 // stdio source holds 4 KB, so most of a camera photo's MCUs went through the slow decoder.
-#include <jpeglib.h>
-
+#include <cstddef>
 #include <cstdio>
+
+struct jpeg_decompress_struct;
 
 namespace eng {
 
