@@ -1,8 +1,10 @@
 #pragma once
-// ImageSurface: cairo image surfaces for the large pictures of a start (the frame, a decoded
-// background): their memory is mapped in huge pages where the system offers them, so that
-// first writing them costs a couple of page faults rather than one per 4 KB. Small surfaces
-// are cairo's own. Either way the pixels start clear, as cairo's do.
+// ImageSurface: cairo image surfaces for large pictures (the frame, a decoded background, a
+// large drawn copy), each mapped on pages of its own and starting a different number of cache
+// lines into them, so that two of them read and written side by side do not compete for the
+// same cache sets. Small surfaces are cairo's own. Either way the pixels start clear, as
+// cairo's do. (Huge pages were tried: here their first writing cost about 7 ms a 2 MB page,
+// against under 1 ms for the same memory in 4 KB pages.)
 #include <cairo.h>
 
 namespace eng {

@@ -24,8 +24,8 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeCase kSizes[] = {
     {"Small", CAIRO_FORMAT_ARGB32, 40, 30},
-    {"JustUnderAHugePage", CAIRO_FORMAT_ARGB32, 512, 1023},
-    {"JustOverAHugePage", CAIRO_FORMAT_ARGB32, 512, 1025},
+    {"JustUnderTheMappedSize", CAIRO_FORMAT_ARGB32, 512, 1023},
+    {"JustOverTheMappedSize", CAIRO_FORMAT_ARGB32, 512, 1025},
     {"Frame", CAIRO_FORMAT_ARGB32, 720, 1200},
     {"PictureWithoutAlpha", CAIRO_FORMAT_RGB24, 1081, 1921},
 };
