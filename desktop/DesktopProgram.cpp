@@ -25,6 +25,7 @@
 #include "platform/SignalWatch.h"
 #include "platform/UserDefault.h"
 #include "platform/WallClock.h"
+#include "platform/WorkerPool.h"
 #include "settings/SettingsScreens.h"
 #include "store/BgServiceSetting.h"
 
@@ -266,7 +267,9 @@ int DesktopProgram::main(int argc, char** argv) {
   eng::SignalWatch::install();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "store") return storeCommand({args.begin() + 1, args.end()});
-  // The labels' library loads beside the rest of the start.
+  // The workers first: while the labels' library loads beside the rest of the start, no thread
+  // could be started.
+  eng::WorkerPool::shared()->start();
   eng::openPangoEarly();
 
   Options o;

@@ -161,13 +161,16 @@ void HomeLockScreen::preloadPictures(const std::string& background) {
                                                           {Res::getImg(kImgBubbleBurst), none},
                                                           {Res::getImg(kImgBubble), none},
                                                           {Res::getImg(ResIds::kImgSegment), none}};
+  bool photos = false;
   for (int i = 0; i < PatternGrid::kNodes; ++i) {
     const std::string value = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(i).c_str());
     if (value.empty()) continue;
     const bool photo = findMyImage(value) == NodeLock::kKindPhoto;
     const float side = float(photo ? Util::circleImageShortSide(NodeLock::discRadius()) : Util::itemLockShortSide());
     pictures.emplace_back(value, eng::Size(side, side));
+    photos = photos || photo;
   }
+  if (photos) pictures.emplace_back(Res::getImg(ResIds::kImgNodeFrame), none);  // a photo's frame
   eng::TextureCache::getInstance()->preload(pictures);
   eng::Label::preloadFont(Fonts::kTitle);
   eng::Label::preloadFont(Fonts::kBold);

@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/FileUtils.h"
@@ -22,8 +21,10 @@
 #include "platform/ImageSurface.h"
 #include "platform/JpegFileSource.h"
 #include "platform/Log.h"
+#include "platform/PictureRuns.h"
 #include "platform/RegularFile.h"
 #include "platform/SdlLibrary.h"
+#include "platform/WorkerPool.h"
 
 namespace eng {
 
@@ -524,7 +525,6 @@ Texture2D* TextureCache::load(const std::string& path, const Size& cover) {
     // Being decoded already: wait for this one picture only.
     Texture2D::Decoded decoded = pending->second.decoded.get();
     mPending.erase(pending);
-    if (mPending.empty()) joinWorkers();
     if (decoded.surface) {
       t = Texture2D::createFromDecoded(decoded, full);
     } else if (!decoded.error.empty()) {
@@ -559,11 +559,29 @@ struct PreloadBatch {
   std::atomic<std::size_t> next{0};
   int maxSide = 0;
   void work() {
-    for (std::size_t i = next++; i < jobs.size(); i = next++)
-      jobs[i].result.set_value(Texture2D::decode(jobs[i].full, maxSide, jobs[i].cover));
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      Texture2D::Decoded decoded = Texture2D::decode(jobs[i].full, maxSide, jobs[i].cover);
+      if (decoded.surface) PictureRuns::of(decoded.surface);
+      jobs[i].result.set_value(std::move(decoded));
+    }
   }
 };
 }  // namespace
+
+Size TextureCache::pictureSize(const std::string& path) {
+  if (path.empty()) return Size();
+  const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  auto& textures = impl()->textures;
+  auto it = textures.find(full);
+  if (it != textures.end()) return it->second->getContentSize();
+  std::string why;
+  FILE* f = RegularFile::openStream(full, why);
+  if (!f) return Size();
+  ImageHeader header;
+  const bool read = ImageHeader::read(f, header) && header.withinBudget();
+  std::fclose(f);
+  return read ? Size(float(header.width), float(header.height)) : Size();
+}
 
 void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pictures) {
   auto batch = std::make_shared<PreloadBatch>();
@@ -578,9 +596,9 @@ void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pict
     mPending[key] = Pending{full, batch->jobs.back().result.get_future()};
   }
   if (batch->jobs.empty()) return;
-  const unsigned count =
-      std::min<unsigned>(unsigned(batch->jobs.size()), std::max(1u, std::thread::hardware_concurrency()));
-  for (unsigned w = 0; w < count; ++w) mWorkers.emplace_back([batch]() { batch->work(); });
+  WorkerPool* pool = WorkerPool::shared();
+  const unsigned count = std::min<unsigned>(unsigned(batch->jobs.size()), pool->threadCount());
+  for (unsigned w = 0; w < count; ++w) pool->post([batch]() { batch->work(); });
 }
 
 void TextureCache::finishPreload() {
@@ -594,12 +612,6 @@ void TextureCache::finishPreload() {
     textures[key] = Texture2D::createFromDecoded(decoded, pending.full);
   }
   mPending.clear();
-  joinWorkers();
-}
-
-void TextureCache::joinWorkers() {
-  for (auto& w : mWorkers) w.join();
-  mWorkers.clear();
 }
 
 void TextureCache::dropPending(const std::function<bool(const std::string&)>& matches) {
@@ -614,9 +626,12 @@ void TextureCache::dropPending(const std::function<bool(const std::string&)>& ma
   }
 }
 
+// The pool is made first, so that it is destroyed after the cache, whose pending decodes it
+// still finishes.
+TextureCache::TextureCache() { WorkerPool::shared(); }
+
 TextureCache::~TextureCache() {
   dropPending([](const std::string&) { return true; });
-  joinWorkers();
 }
 
 void TextureCache::removeAllTextures() {

@@ -7,7 +7,6 @@
 #include <future>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,10 +99,14 @@ class TextureCache {
   // The same, kept only as large as needed to cover a box of cover pixels (a background
   // stretched over the screen); an empty box is the full-size picture.
   Texture2D* addImageToCover(const std::string& path, const Size& cover);
+  // The picture's size in pixels as its header gives it, without decoding it (the decoded
+  // picture's own when it is in the cache already); zero when it cannot be read.
+  Size pictureSize(const std::string& path);
   // Starts decoding pictures not yet in the cache on worker threads and returns at once; an
-  // add of one of them waits for its own decode only. A screen names the pictures it will
-  // show before it builds, and does other work (fonts) meanwhile.
-  // Each entry is a path and the box it must cover (empty for the full-size picture).
+  // add of one of them waits for its own decode only. The workers also find where each
+  // picture is opaque, translucent and clear, which its first drawing would otherwise do. A screen names the pictures
+  // it will show before it builds, and does other work (fonts) meanwhile. Each entry is a path and the box it must
+  // cover (empty for the full-size picture).
   void preload(const std::vector<std::pair<std::string, Size>>& pictures);
   // Waits for every picture still being decoded.
   void finishPreload();
@@ -118,7 +121,7 @@ class TextureCache {
  private:
   struct Impl;
   Impl* impl();
-  TextureCache() = default;
+  TextureCache();
   ~TextureCache();
   Texture2D* load(const std::string& path, const Size& cover);
   // Waits for and throws away pending decodes whose key matches.
@@ -130,8 +133,6 @@ class TextureCache {
     std::future<Texture2D::Decoded> decoded;
   };
   std::map<std::string, Pending> mPending;
-  std::vector<std::thread> mWorkers;
-  void joinWorkers();
   int mMaxSide = 2048;
   unsigned long mDecodes = 0;
 };

@@ -20,8 +20,9 @@ NodeLock* NodeLock::create(const std::string& path, int kind) {
 }
 
 float NodeLock::discRadius() {
-  eng::Texture2D* frame = eng::TextureCache::getInstance()->addImage(Res::getImg(ResIds::kImgNodeFrame));
-  return frame ? frame->getContentSize().width / 2 - 4 : 0;
+  // From the frame's header: the lock asks before it starts decoding its pictures.
+  const eng::Size frame = eng::TextureCache::getInstance()->pictureSize(Res::getImg(ResIds::kImgNodeFrame));
+  return frame.width > 0 ? frame.width / 2 - 4 : 0;
 }
 
 bool NodeLock::init() {

@@ -130,6 +130,18 @@ TEST_F(TextureCacheTest, PreloadedPicturesAreTheOnesAskedForAndUnusedOnesGoClean
   EXPECT_EQ(cache->decodeCount(), before + 2);
 }
 
+TEST_F(TextureCacheTest, APicturesSizeComesFromItsHeaderWithoutADecode) {
+  auto* cache = TextureCache::getInstance();
+  const std::string a = jpeg("a.jpg", 320, 200);
+  const unsigned long before = cache->decodeCount();
+  EXPECT_EQ(cache->pictureSize(a), Size(320, 200));
+  EXPECT_EQ(cache->decodeCount(), before);
+  EXPECT_EQ(cache->size(), 0u);
+  EXPECT_EQ(cache->pictureSize(tempDir() + "/missing.png"), Size());
+  EXPECT_EQ(cache->pictureSize(tempDir()), Size());  // a folder
+  EXPECT_EQ(cache->pictureSize(""), Size());
+}
+
 TEST_F(TextureCacheTest, SpritesDrawingOnePictureAtOneSizeShareOneCopy) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
   cairo_t* cr = cairo_create(s);
