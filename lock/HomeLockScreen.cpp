@@ -52,6 +52,9 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
   buildGrid(layer);
   buildClock(layer);
   buildMessages(layer);
+  // The rest of the screen is drawn once while the background (a camera photo takes longest)
+  // still decodes: its first frame then finds everything but the background made.
+  if (LockBackground::isDecoding(bgPath)) eng::Director::getInstance()->prepareFrame(layer);
   LockBackground::add(layer, bgPath);
   loadDataForPass();
   if (!mHasPattern) {

@@ -177,6 +177,16 @@ void Director::renderFrame() {
   mRenderer->end();
 }
 
+void Director::prepareFrame(Node* content) {
+  if (!content) return;
+  Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
+  mRenderer->begin(int(frame.width), int(frame.height), getWinSize());
+  mRenderer->drawScene(content);
+  mRenderer->end();
+  mDamageAll = true;
+  mChanged.clear();
+}
+
 void Director::renderChanged() {
   Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
   bool whole = mDamageAll || !mRunningScene || !mRenderer->surface() || mRenderer->width() != int(frame.width) ||

@@ -65,6 +65,11 @@ class Director {
   // then and cover now), or the whole frame when that cannot be told; the renderer then
   // tells which area it drew. This is how the loop draws.
   void renderChanged();
+  // Draws content (a screen being built, not yet in the scene) into the renderer's surface
+  // and shows nothing, so that what a first frame makes once (drawn copies, text rasters, the
+  // frame's own memory) is made while the main thread would otherwise wait for a picture.
+  // The next frame is drawn whole.
+  void prepareFrame(Node* content);
   // Something on screen changed that is not one node (the scene, the output size, an exposed
   // window): the whole frame is drawn again.
   void markSceneDirty() { mSceneDirty = mDamageAll = true; }

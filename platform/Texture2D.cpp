@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -599,6 +600,12 @@ void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pict
   WorkerPool* pool = WorkerPool::shared();
   const unsigned count = std::min<unsigned>(unsigned(batch->jobs.size()), pool->threadCount());
   for (unsigned w = 0; w < count; ++w) pool->post([batch]() { batch->work(); });
+}
+
+bool TextureCache::isDecoding(const std::string& path, const Size& cover) {
+  if (path.empty()) return false;
+  auto it = mPending.find(keyFor(FileUtils::getInstance()->fullPathForFilename(path), cover));
+  return it != mPending.end() && it->second.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void TextureCache::finishPreload() {

@@ -108,6 +108,9 @@ class TextureCache {
   // it will show before it builds, and does other work (fonts) meanwhile. Each entry is a path and the box it must
   // cover (empty for the full-size picture).
   void preload(const std::vector<std::pair<std::string, Size>>& pictures);
+  // The picture, kept to cover a box (empty for the full-size one), is being decoded ahead
+  // and not done yet.
+  bool isDecoding(const std::string& path, const Size& cover);
   // Waits for every picture still being decoded.
   void finishPreload();
   void removeAllTextures();

@@ -3,9 +3,15 @@
 #include "app/BaseLayer.h"
 #include "platform/Log.h"
 #include "platform/Sprite.h"
+#include "platform/Texture2D.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"
+
+bool LockBackground::isDecoding(const std::string& chosenPath) {
+  const std::string& path = chosenPath.empty() ? Res::getImg(ResIds::kImgDefaultLockBackground) : chosenPath;
+  return eng::TextureCache::getInstance()->isDecoding(path, Util::backgroundCoverSize());
+}
 
 eng::Sprite* LockBackground::add(BaseLayer* layer, const std::string& chosenPath) {
   // Kept only as large as it covers this screen.

@@ -15,5 +15,7 @@ class LockBackground {
   // added before or after it; null, with a log line, only when not even the built-in picture
   // loads.
   static eng::Sprite* add(BaseLayer* layer, const std::string& chosenPath);
+  // The picture add would show first is still being decoded ahead.
+  static bool isDecoding(const std::string& chosenPath);
   static constexpr int kZ = -1;
 };

@@ -101,4 +101,22 @@ TEST_F(ChangedAreaTest, NothingChangedDrawsNothingAndKeepsThePicture) {
   EXPECT_TRUE(pixels() == before);
 }
 
+// A screen drawn ahead while it is built (prepareFrame) leaves its pixels in the frame: the
+// next frame the loop draws is whole, also when nothing in the scene changed, and a screen
+// then added shows as a whole redraw shows it.
+TEST_F(ChangedAreaTest, AFrameDrawnAheadIsFollowedByAWholeFrame) {
+  const std::vector<uint32_t> before = pixels();
+  eng::RefPtr<Sprite> building(solid(200, 200, 1, 1, 1));
+  building->setPosition(360, 600);
+  director()->prepareFrame(building.get());
+  ASSERT_FALSE(pixels() == before);  // drawn, but not part of the scene
+  director()->renderChanged();
+  EXPECT_TRUE(pixels() == before);
+  director()->prepareFrame(building.get());
+  scene()->addChild(building.get());
+  std::vector<uint32_t> partial, whole;
+  changedThenWhole([] {}, partial, whole);
+  EXPECT_TRUE(partial == whole);
+}
+
 }  // namespace

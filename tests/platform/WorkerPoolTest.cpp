@@ -31,7 +31,8 @@ TEST(WorkerPoolTest, RunsEveryTaskOnItsThreadsAndWhatIsQueuedBeforeItGoes) {
       });
     }
     pool.post([&] { pool.post([&] { ++ran; }); });  // a task that posts another
-  }  // most of the tasks are still queued here
+    // Most of the tasks are still queued as the pool goes.
+  }
   EXPECT_EQ(ran.load(), 201);
   EXPECT_LE(threads.size(), 3u);
   EXPECT_FALSE(threads.count(std::this_thread::get_id()));
