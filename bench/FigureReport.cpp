@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,8 +75,14 @@ void step() { eng::Director::getInstance()->mainLoopStep(1.f / 60, false); }
 // still be going back to memory while the frame is drawn).
 enum class Caches { Warm, Cold };
 
+std::vector<unsigned long>& evictionBuffer() {
+  static std::vector<unsigned long> away;
+  return away;
+}
+
 void evictCaches() {
-  static const std::vector<unsigned long> away((96u << 20) / sizeof(unsigned long), 1);
+  std::vector<unsigned long>& away = evictionBuffer();
+  if (away.empty()) away.assign((96u << 20) / sizeof(unsigned long), 1);
   unsigned long sum = 0;
   for (std::size_t i = 0; i < away.size(); i += 8) sum += away[i];  // a cache line at a time
   benchmark::DoNotOptimize(sum);
@@ -273,20 +280,31 @@ void seed(const std::string& dir, const std::vector<std::string>& items, const s
   eng::UserDefault::destroyInstance();
 }
 
+// Started with posix_spawn, not fork: copying this large process's page tables is no part
+// of the program's start.
 pid_t spawn(const std::vector<std::string>& args, const std::string& errors, const char* display) {
-  pid_t child = fork();
-  if (child == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null, 1);
-    dup2(err, 2);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (display) setenv("DISPLAY", display, 1);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && (!display || entry.rfind("DISPLAY=", 0) != 0)) env.push_back(entry);
+  }
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  if (display) env.push_back(std::string("DISPLAY=") + display);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t child = -1;
+  const int failed = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  if (failed != 0) {
+    std::fprintf(stderr, "bench: cannot start %s: %s\n", argv[0], std::strerror(failed));
+    std::exit(1);
   }
   return child;
 }
@@ -475,6 +493,7 @@ int figures() {
     std::snprintf(goal, sizeof goal, "<= %.0fx, linear", pixels);
     line(figure, p.value, "ms", "the same at 360x600", p.base, goal);
   }
+  std::vector<unsigned long>().swap(evictionBuffer());  // not carried into the start figures
   for (const auto& s : sizes) {
     if (s[0] == 360) continue;
     p = paired([&s] { return idleLockFrame(s[0], s[1]); }, [] { return idleLockFrame(360, 600); });
