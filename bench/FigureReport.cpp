@@ -494,20 +494,19 @@ int figures() {
     line(figure, p.value, "ms", "the same at 360x600", p.base, goal);
   }
   std::vector<unsigned long>().swap(evictionBuffer());  // not carried into the start figures
-  for (const auto& s : sizes) {
-    if (s[0] == 360) continue;
-    p = paired([&s] { return idleLockFrame(s[0], s[1]); }, [] { return idleLockFrame(360, 600); });
-    char figure[96];
-    std::snprintf(figure, sizeof figure, "  idle lock frame %dx%d, warm", s[0], s[1]);
-    line(figure, p.value, "ms", "the same at 360x600", p.base, "-");
-  }
-  for (const auto& s : sizes) {
-    if (s[0] == 360) continue;
-    p = paired([&s] { return pictureFrame(s[0], s[1]); }, [] { return pictureFrame(360, 600); });
-    char figure[96];
-    std::snprintf(figure, sizeof figure, "  full-screen picture frame %dx%d, warm", s[0], s[1]);
-    line(figure, p.value, "ms", "the same at 360x600", p.base, "-");
-  }
+  // A frame at each larger size beside the same at 360x600, drawn one after another.
+  auto warmLines = [&sizes](const char* name, double (*frame)(int, int, Caches)) {
+    for (const auto& s : sizes) {
+      if (s[0] == 360) continue;
+      const Paired w =
+          paired([&] { return frame(s[0], s[1], Caches::Warm); }, [&] { return frame(360, 600, Caches::Warm); });
+      char figure[96];
+      std::snprintf(figure, sizeof figure, "  %s %dx%d, warm", name, s[0], s[1]);
+      line(figure, w.value, "ms", "the same at 360x600", w.base, "-");
+    }
+  };
+  warmLines("idle lock frame", idleLockFrame);
+  warmLines("full-screen picture frame", pictureFrame);
   // The lock's frame beside the bare frame of the same size: the drawing's own share, size by size.
   for (const auto& s : sizes) {
     p = paired([&s] { return idleLockFrame(s[0], s[1]); }, [&s] { return pictureFrame(s[0], s[1]); });
