@@ -165,30 +165,32 @@ void Director::markNodeDirty(const Node* node) {
   mChanged.emplace_back(const_cast<Node*>(node));
 }
 
+Size Director::frameSize() const { return mView ? mView->getFrameSize() : Size(720, 1200); }
+
+void Director::drawWhole(Node* root) {
+  const Size frame = frameSize();
+  mRenderer->begin(int(frame.width), int(frame.height), getWinSize());
+  mRenderer->drawScene(root);
+  mRenderer->end();
+}
+
 void Director::renderFrame() {
-  Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
-  Size design = getWinSize();
   mSceneDirty = false;
   mDamageAll = false;
   mDamage = Rect();
   mChanged.clear();
-  mRenderer->begin(int(frame.width), int(frame.height), design);
-  mRenderer->drawScene(mRunningScene.get());
-  mRenderer->end();
+  drawWhole(mRunningScene.get());
 }
 
 void Director::prepareFrame(Node* content) {
   if (!content) return;
-  Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
-  mRenderer->begin(int(frame.width), int(frame.height), getWinSize());
-  mRenderer->drawScene(content);
-  mRenderer->end();
+  drawWhole(content);
   mDamageAll = true;
   mChanged.clear();
 }
 
 void Director::renderChanged() {
-  Size frame = mView ? mView->getFrameSize() : Size(720, 1200);
+  const Size frame = frameSize();
   bool whole = mDamageAll || !mRunningScene || !mRenderer->surface() || mRenderer->width() != int(frame.width) ||
                mRenderer->height() != int(frame.height);
   Rect area = mDamage;

@@ -88,6 +88,10 @@ class Director {
   Director();
   ~Director();
   void purge();
+  // The view's frame size in pixels (the design size without a view).
+  Size frameSize() const;
+  // Draws root whole into the renderer's surface at the frame size.
+  void drawWhole(Node* root);
 
   std::unique_ptr<GLView> mView;
   std::unique_ptr<Scheduler> mScheduler;
