@@ -4,7 +4,7 @@
 // frame unless a list keeps it.
 #include <string>
 
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
 
 class BgModel : public eng::Ref {
  public:

@@ -2,7 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 eng::RefVector<BgModel> ParserJson::getBgImage(const std::string& text) {
   eng::RefVector<BgModel> models;

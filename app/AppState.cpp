@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace app {
 int state = 0;

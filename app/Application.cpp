@@ -3,10 +3,10 @@
 #include <map>
 
 #include "app/AppState.h"
-#include "platform/Device.h"
-#include "platform/Director.h"
-#include "platform/Log.h"
-#include "platform/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/UserDefault.h"
 #include "store/Res.h"
 #include "store/StoreKeys.h"
 

@@ -1,7 +1,7 @@
 #include "app/ApplicationManager.h"
 
-#include "platform/DrawNode.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/scene/DrawNode.h"
 
 ApplicationManager::ApplicationManager() {
   schedule([this](float dt) { updateScreen(dt); }, kUpdateInterval, "screen_update");

@@ -4,7 +4,7 @@
 // layer, and the periodic update of the current screen.
 #include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
-#include "platform/Layer.h"
+#include "engine/scene/Layer.h"
 
 class ApplicationManager : public eng::Scene {
  public:

@@ -1,7 +1,7 @@
 #include "app/BaseDialog.h"
 
 #include "app/Application.h"
-#include "platform/Director.h"
+#include "engine/scene/Director.h"
 
 BaseDialog* BaseDialog::create() {
   auto* dialog = new BaseDialog();

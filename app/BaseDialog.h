@@ -2,7 +2,7 @@
 // A modal layer shown above every screen by the manager's dialog stack. It claims every touch
 // that reaches it (without swallowing it); the manager disables the screen below.
 #include "app/BaseLayer.h"
-#include "platform/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 
 class BaseDialog : public BaseLayer {
  public:

@@ -1,6 +1,6 @@
 #include "app/BaseLayer.h"
 
-#include "platform/Control.h"
+#include "engine/ui/Control.h"
 
 BaseLayer::BaseLayer() {
   mAnchorPoint = eng::Vec2(0, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The full-screen layer of a screen. It switches its direct controls (menus, scroll views)
 // on and off in one call, and its opacity setter passes the value to its direct children.
-#include "platform/Layer.h"
+#include "engine/scene/Layer.h"
 
 class BaseLayer : public eng::Layer {
  public:

@@ -1,8 +1,8 @@
 #include "app/BaseScreen.h"
 
 #include "app/Application.h"
-#include "platform/Director.h"
-#include "platform/ParticleFlower.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/ParticleFlower.h"
 
 BaseScreen::~BaseScreen() {
   unRegisterTouch();

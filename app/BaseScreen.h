@@ -3,9 +3,9 @@
 // layer when it is shown and drops that layer when it is covered or finished. It owns the
 // layer's touch and key listeners and its four transition actions.
 #include "app/BaseLayer.h"
-#include "platform/Action.h"
-#include "platform/EventDispatcher.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/EventDispatcher.h"
 
 // How a screen's layer comes on: at once, sliding in from the left (a screen shown over
 // another), or fading in (a screen uncovered when the one above it finishes).

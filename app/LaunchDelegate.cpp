@@ -1,9 +1,9 @@
 #include "app/LaunchDelegate.h"
 
 #include "app/Application.h"
-#include "platform/AudioEngine.h"
-#include "platform/Director.h"
-#include "platform/GLView.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
 
 namespace {
 std::function<void()>& foregroundHook() {

@@ -3,7 +3,7 @@
 // pauses and resumes the engine when the program goes to the background and comes back.
 #include <functional>
 
-#include "platform/Application.h"
+#include "engine/platform/Application.h"
 
 class LaunchDelegate : public eng::Application {
  public:

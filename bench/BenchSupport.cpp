@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "app/Application.h"
-#include "platform/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/Texture2D.h"
-#include "platform/UserDefault.h"
+#include "engine/base/FileUtils.h"
+#include "engine/image/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/storage/UserDefault.h"
 #include "store/Res.h"
 
 void startEngine(const std::string& dataDir, int width, int height) {

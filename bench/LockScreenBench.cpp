@@ -18,14 +18,14 @@
 
 #include "app/Application.h"
 #include "bench/BenchSupport.h"
+#include "engine/base/FileUtils.h"
+#include "engine/image/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Layer.h"
+#include "engine/storage/UserDefault.h"
 #include "lock/HomeLockScreen.h"
-#include "platform/Director.h"
-#include "platform/EventDispatcher.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/Layer.h"
-#include "platform/Texture2D.h"
-#include "platform/UserDefault.h"
 #include "store/Res.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Director.h"
-#include "platform/DrawNode.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/Label.h"
-#include "platform/Layer.h"
-#include "platform/ParticleFlower.h"
-#include "platform/Sprite.h"
+#include "engine/base/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/ParticleFlower.h"
+#include "engine/scene/Sprite.h"
 #include "util/Util.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/base/Log.h"
+#include "engine/platform/HostCalls.h"
+#include "engine/platform/SdlLibrary.h"
 #include "host/GallaryHelper.h"
-#include "platform/HostCalls.h"
-#include "platform/Log.h"
-#include "platform/SdlLibrary.h"
 
 namespace {
 std::mutex gMutex;

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "platform/ClippingNode.h"
-#include "platform/Node.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Node.h"
 
 namespace {
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;

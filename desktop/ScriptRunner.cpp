@@ -6,13 +6,13 @@
 
 #include "desktop/DesktopHost.h"
 #include "desktop/SceneDump.h"
-#include "platform/Application.h"
-#include "platform/Director.h"
-#include "platform/EventDispatcher.h"
-#include "platform/Layer.h"
-#include "platform/Log.h"
-#include "platform/RegularFile.h"
-#include "platform/Renderer.h"
+#include "engine/base/Log.h"
+#include "engine/base/RegularFile.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Renderer.h"
 
 namespace {
 using Phase = eng::EventDispatcher::TouchPhase;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
+#include "engine/base/Types.h"
 
 class ScriptRunner {
  public:

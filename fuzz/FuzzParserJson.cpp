@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ParserData/ParserJson.h"
-#include "platform/Log.h"
-#include "platform/Ref.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::setLogSink([](const std::string&) {});  // "Parse Err" for most inputs

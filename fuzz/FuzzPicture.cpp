@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ImageHeader.h"
-#include "platform/Log.h"
-#include "platform/Ref.h"
-#include "platform/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/image/ImageHeader.h"
+#include "engine/image/Texture2D.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::setLogSink([](const std::string&) {});

@@ -10,7 +10,7 @@
 
 #include "desktop/DesktopProgram.h"
 #include "desktop/ScriptRunner.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::setLogSink([](const std::string&) {});

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/UserDefault.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/storage/UserDefault.h"
 
 namespace {
 std::string gDir;

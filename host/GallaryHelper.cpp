@@ -1,9 +1,9 @@
 #include "host/GallaryHelper.h"
 
+#include "engine/base/Scheduler.h"
+#include "engine/platform/HostCalls.h"
+#include "engine/scene/Director.h"
 #include "host/GameUtil.h"
-#include "platform/Director.h"
-#include "platform/HostCalls.h"
-#include "platform/Scheduler.h"
 
 GallaryHelper* GallaryHelper::getInstance() {
   // The host may answer on its own thread while the main thread asks for the helper too:

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HostCalls.h"
+#include "engine/platform/HostCalls.h"
 
 namespace {
 

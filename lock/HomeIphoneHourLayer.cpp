@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "engine/base/WallClock.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "lock/HomeIphoneScreen.h"
-#include "platform/Action.h"
-#include "platform/Label.h"
-#include "platform/Sprite.h"
-#include "platform/WallClock.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "host/GameUtil.h"
 #include "lock/HomeIphoneScreen.h"
-#include "platform/Director.h"
-#include "platform/Label.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "store/ResIds.h"

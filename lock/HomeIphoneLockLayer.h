@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/Baselayout.h"
-#include "platform/EventDispatcher.h"
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/EventDispatcher.h"
 #include "widgets/KeypadPanel.h"
 
 class HomeIphoneScreen;

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Device.h"
-#include "platform/Director.h"
-#include "platform/Label.h"
-#include "platform/Scale9Sprite.h"
-#include "platform/Sprite.h"
-#include "platform/Texture2D.h"
-#include "platform/UserDefault.h"
-#include "platform/WallClock.h"
+#include "engine/base/WallClock.h"
+#include "engine/image/Texture2D.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "store/ResIds.h"

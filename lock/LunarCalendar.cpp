@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/scene/Label.h"
 #include "lock/LunarTables.h"
-#include "platform/Label.h"
 #include "store/Res.h"
 
 namespace {

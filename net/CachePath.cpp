@@ -2,8 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "engine/base/FileUtils.h"
 #include "net/Base64.h"
-#include "platform/FileUtils.h"
 
 std::string CachePath::fileName(const std::string& url, const std::string& extension) {
   std::string name =

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/net/HttpClient.h"
 #include "net/CachePath.h"
-#include "platform/FileUtils.h"
-#include "platform/HttpClient.h"
-#include "platform/Log.h"
 
 std::string DataLoader::cachePathFor(const std::string& url) { return CachePath::forUrl(kCacheFolder, url, ".txt"); }
 

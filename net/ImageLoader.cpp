@@ -5,10 +5,10 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/base/FileUtils.h"
+#include "engine/image/Texture2D.h"
+#include "engine/net/HttpClient.h"
 #include "net/CachePath.h"
-#include "platform/FileUtils.h"
-#include "platform/HttpClient.h"
-#include "platform/Texture2D.h"
 
 ImageLoader* ImageLoader::create() {
   auto* loader = new ImageLoader();

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace eng {
 class HttpClient;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/Menu.h"
 #include "host/GameUtil.h"
-#include "platform/Action.h"
-#include "platform/Label.h"
-#include "platform/Menu.h"
-#include "platform/UserDefault.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Ref.h"
-#include "platform/Sprite.h"
-#include "platform/TableView.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/TableView.h"
 #include "settings/SettingsScreen.h"
 #include "widgets/MultiColumnTableView.h"
 #include "widgets/TickAnimation.h"

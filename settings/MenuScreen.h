@@ -5,8 +5,8 @@
 // is stored is left only after that code has been proven.
 #include <string>
 
-#include "platform/Ref.h"
-#include "platform/Sprite.h"  // the owning list releases its frames
+#include "engine/base/Ref.h"
+#include "engine/scene/Sprite.h"  // the owning list releases its frames
 #include "settings/SettingsScreen.h"
 #include "widgets/TickAnimation.h"
 

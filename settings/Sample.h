@@ -2,7 +2,7 @@
 // One source in the list of lock-item themes: its icon picture and its title.
 #include <string>
 
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
 
 class Sample : public eng::Ref {
  public:

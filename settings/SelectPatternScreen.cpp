@@ -1,8 +1,8 @@
 #include "settings/SelectPatternScreen.h"
 
 #include "app/Application.h"
-#include "platform/Label.h"
-#include "platform/Sprite.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "settings/ListItemScreen.h"
 #include "settings/SetItemScreen.h"
 #include "store/Res.h"

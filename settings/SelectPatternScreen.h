@@ -2,8 +2,8 @@
 // The sources of the lock items: the user's own photos and the three seasonal themes, one row
 // each. A theme opens its grid of pictures (ListItemScreen), the photo row the photo screen
 // (SetItemScreen). The list is made again each time a screen over it finishes.
-#include "platform/Ref.h"
-#include "platform/TableView.h"
+#include "engine/base/Ref.h"
+#include "engine/ui/TableView.h"
 #include "settings/Sample.h"
 #include "settings/SettingsScreen.h"
 

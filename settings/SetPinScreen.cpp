@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/Application.h"
+#include "engine/scene/Label.h"
+#include "engine/storage/UserDefault.h"
 #include "host/GameUtil.h"
-#include "platform/Label.h"
-#include "platform/UserDefault.h"
 #include "settings/SetPassScreen.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"

@@ -5,7 +5,7 @@
 // passcode in place of the pattern and makes the phone style the lock style.
 #include <vector>
 
-#include "platform/Ref.h"
+#include "engine/base/Ref.h"
 #include "settings/SettingsScreen.h"
 #include "widgets/KeypadPanel.h"
 

@@ -1,9 +1,9 @@
 #include "settings/SettingsScreen.h"
 
 #include "app/Application.h"
-#include "platform/Log.h"
-#include "platform/Menu.h"
-#include "platform/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/Menu.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

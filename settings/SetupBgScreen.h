@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ParserData/BgModel.h"
-#include "platform/Action.h"
-#include "platform/Ref.h"
-#include "platform/Sprite.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Sprite.h"
 #include "settings/SettingsScreen.h"
 
 namespace eng {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/storage/UserDefault.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/storage/UserDefault.h"
 #include "store/StoreKeys.h"
 
 namespace {

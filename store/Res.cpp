@@ -1,6 +1,6 @@
 #include "store/Res.h"
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 #include "store/ResDefault.h"
 
 Res* Res::getInstance() {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ClippingNode.h"
-#include "platform/Director.h"
-#include "platform/DrawNode.h"
-#include "platform/GLView.h"
-#include "platform/Sprite.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Sprite.h"
 
 float Util::coverScale(float w, float h, float boxW, float boxH) {
   // A node without a size has nothing to cover with: its scale is left alone rather than

@@ -3,7 +3,7 @@
 // uneven stretch on a single node, and cutting pictures into discs.
 #include <string>
 
-#include "platform/Types.h"
+#include "engine/base/Types.h"
 
 namespace eng {
 class ClippingNode;

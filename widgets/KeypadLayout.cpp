@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Action.h"
-#include "platform/Label.h"
-#include "platform/Sprite.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <functional>
 
-#include "platform/Ref.h"
-#include "platform/Types.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
 
 namespace eng {
 class Node;

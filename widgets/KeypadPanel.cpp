@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/Action.h"
-#include "platform/Label.h"
-#include "platform/Node.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

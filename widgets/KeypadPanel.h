@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Ref.h"
-#include "platform/Sprite.h"  // the owning lists release their sprites
+#include "engine/base/Ref.h"
+#include "engine/scene/Sprite.h"  // the owning lists release their sprites
 #include "widgets/KeypadLayout.h"
 
 namespace eng {

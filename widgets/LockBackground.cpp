@@ -1,9 +1,9 @@
 #include "widgets/LockBackground.h"
 
 #include "app/BaseLayer.h"
-#include "platform/Log.h"
-#include "platform/Sprite.h"
-#include "platform/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/image/Texture2D.h"
+#include "engine/scene/Sprite.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

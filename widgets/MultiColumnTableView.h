@@ -4,7 +4,7 @@
 // row i / n, column i % n. The scrolled content ends with a 30-point margin after the last row.
 // Everything but the geometry is the table view's own: data source, delegate, reuse, fill
 // order, scrolling and bouncing; a grid tells its delegate no scroll end.
-#include "platform/TableView.h"
+#include "engine/ui/TableView.h"
 
 class MultiColumnTableView : public eng::TableView {
  public:

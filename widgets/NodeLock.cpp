@@ -1,8 +1,8 @@
 #include "widgets/NodeLock.h"
 
-#include "platform/ClippingNode.h"
-#include "platform/Sprite.h"
-#include "platform/Texture2D.h"
+#include "engine/image/Texture2D.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

@@ -3,7 +3,7 @@
 // 170 x 170 item square, or (kind 1) as a photo cut to a disc inside a frame.
 #include <string>
 
-#include "platform/Node.h"
+#include "engine/scene/Node.h"
 
 class NodeLock : public eng::Node {
  public:

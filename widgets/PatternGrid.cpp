@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Scale9Sprite.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

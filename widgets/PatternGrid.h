@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/Types.h"
+#include "engine/base/Types.h"
 
 namespace eng {
 class Scale9Sprite;

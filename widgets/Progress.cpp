@@ -1,9 +1,9 @@
 #include "widgets/Progress.h"
 
 #include "app/Application.h"
-#include "platform/Action.h"
-#include "platform/Label.h"
-#include "platform/Layer.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 #include "store/Res.h"
 
 bool Progress::isShowing = false;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/BaseDialog.h"
-#include "platform/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 class Progress : public BaseDialog {
  public:

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Action.h"
+#include "engine/scene/Action.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The tick the settings screens play when something is switched on or chosen: four 100-point
 // frames of the tick sheet, 0.1 s each, played once.
-#include "platform/Ref.h"
-#include "platform/Sprite.h"  // the owning list releases its frames
+#include "engine/base/Ref.h"
+#include "engine/scene/Sprite.h"  // the owning list releases its frames
 
 class TickAnimation {
  public:

@@ -1,8 +1,8 @@
 #include "widgets/Toast.h"
 
-#include "platform/Action.h"
-#include "platform/Label.h"
-#include "platform/Scale9Sprite.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "store/Res.h"
 #include "util/Util.h"
 

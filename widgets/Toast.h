@@ -3,8 +3,8 @@
 // Toasts never overlap: one asked for while another shows waits its turn, first in, first out.
 #include <string>
 
-#include "platform/Layer.h"
-#include "platform/Node.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
 
 class Toast : public eng::Node {
  public:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ParserData/ParserJson.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationManager.h"
-#include "platform/Director.h"
+#include "engine/scene/Director.h"
 #include "tests/app/ShellTestSupport.h"
 
 namespace {

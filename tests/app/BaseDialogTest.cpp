@@ -6,8 +6,8 @@
 
 #include "app/ApplicationManager.h"
 #include "app/BaseDialog.h"
-#include "platform/Layer.h"
-#include "platform/Renderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Renderer.h"
 #include "tests/app/ShellTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/BaseLayer.h"
-#include "platform/TableView.h"
+#include "engine/ui/TableView.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

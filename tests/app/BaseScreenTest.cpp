@@ -6,8 +6,8 @@
 #include "app/BaseLayer.h"
 #include "app/BaseScreen.h"
 #include "app/Baselayout.h"
-#include "platform/Action.h"
-#include "platform/ParticleFlower.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/ParticleFlower.h"
 #include "tests/app/ShellTestSupport.h"
 
 namespace {

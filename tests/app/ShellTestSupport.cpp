@@ -4,8 +4,8 @@
 
 #include "app/AppState.h"
 #include "app/LaunchDelegate.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Device.h"
 
 namespace shelltest {
 

@@ -9,8 +9,8 @@
 #include "app/Application.h"
 #include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
-#include "platform/Control.h"
-#include "platform/Node.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Control.h"
 #include "tests/support/EngineFixture.h"
 
 namespace shelltest {

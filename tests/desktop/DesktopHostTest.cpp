@@ -13,9 +13,9 @@
 
 #include "desktop/DesktopHost.h"
 #include "desktop/SceneDump.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
 #include "host/GallaryHelper.h"
-#include "platform/ClippingNode.h"
-#include "platform/Sprite.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/ProgramRunner.h"
 #include "util/Util.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "desktop/DesktopProgram.h"
-#include "platform/FileUtils.h"
+#include "engine/base/FileUtils.h"
 #include "tests/support/ProgramRunner.h"
 
 using testsupport::runVelmora;

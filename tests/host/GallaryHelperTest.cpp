@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "engine/platform/HostCalls.h"
 #include "host/GallaryHelper.h"
-#include "platform/HostCalls.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
+#include "engine/platform/HostCalls.h"
 #include "host/GameUtil.h"
-#include "platform/HostCalls.h"
-#include "platform/Log.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
 #include "lock/HomeIphoneHourLayer.h"
 #include "lock/HomeIphoneLockLayer.h"
 #include "lock/HomeIphoneScreen.h"
 #include "lock/LockScreens.h"
-#include "platform/Label.h"
-#include "platform/Sprite.h"
-#include "platform/UserDefault.h"
 #include "store/LockCodeStore.h"
 #include "tests/support/AppFixture.h"
 #include "widgets/KeypadLayout.h"

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/base/FileUtils.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
 #include "lock/HomeLockScreen.h"
-#include "platform/ClippingNode.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/Label.h"
-#include "platform/Scale9Sprite.h"
-#include "platform/Sprite.h"
-#include "platform/UserDefault.h"
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "tests/support/AppFixture.h"

@@ -14,11 +14,11 @@
 #include <functional>
 #include <string>
 
+#include "engine/image/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
 #include "lock/HomeIphoneScreen.h"
 #include "lock/HomeLockScreen.h"
-#include "platform/Sprite.h"
-#include "platform/Texture2D.h"
-#include "platform/UserDefault.h"
 #include "tests/support/AppFixture.h"
 #include "widgets/NodeLock.h"
 #include "widgets/PatternGrid.h"

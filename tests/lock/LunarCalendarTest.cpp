@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Label.h"
 #include "lock/LunarCalendar.h"
 #include "lock/LunarTables.h"
-#include "platform/Label.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

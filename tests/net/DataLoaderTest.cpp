@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
 #include "net/Base64.h"
 #include "net/CachePath.h"
 #include "net/DataLoader.h"
-#include "platform/FileUtils.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"
 

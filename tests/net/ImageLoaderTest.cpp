@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
+#include "engine/image/Texture2D.h"
 #include "net/CachePath.h"
 #include "net/ImageLoader.h"
-#include "platform/FileUtils.h"
-#include "platform/Texture2D.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
+#include "engine/image/Texture2D.h"
+#include "engine/scene/Label.h"
 #include "lock/LunarCalendar.h"
-#include "platform/AudioEngine.h"
-#include "platform/FileUtils.h"
-#include "platform/Label.h"
-#include "platform/Texture2D.h"
 #include "store/ResDefault.h"
 #include "tests/support/EngineFixture.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Label.h"
-#include "platform/Menu.h"
-#include "platform/Sprite.h"
-#include "platform/UserDefault.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/Menu.h"
 #include "settings/ListItemScreen.h"
 #include "settings/SelectPatternScreen.h"
 #include "settings/SetItemScreen.h"

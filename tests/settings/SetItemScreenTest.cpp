@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/Menu.h"
 #include "host/GallaryHelper.h"
-#include "platform/ClippingNode.h"
-#include "platform/Menu.h"
-#include "platform/Sprite.h"
-#include "platform/UserDefault.h"
 #include "settings/SetItemScreen.h"
 #include "store/StoreKeys.h"
 #include "tests/support/SetupScreenFixture.h"

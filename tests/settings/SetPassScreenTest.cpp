@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/BaseDialog.h"
-#include "platform/AudioEngine.h"
-#include "platform/GLView.h"
-#include "platform/Label.h"
-#include "platform/Menu.h"
-#include "platform/Scale9Sprite.h"
-#include "platform/UserDefault.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/Menu.h"
 #include "settings/SetPassScreen.h"
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/BaseDialog.h"
-#include "platform/AudioEngine.h"
-#include "platform/Label.h"
-#include "platform/Menu.h"
-#include "platform/Sprite.h"
-#include "platform/UserDefault.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/Menu.h"
 #include "settings/SetPassScreen.h"
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/storage/UserDefault.h"
 #include "host/GallaryHelper.h"
 #include "net/ImageLoader.h"
-#include "platform/FileUtils.h"
-#include "platform/HttpClient.h"
-#include "platform/Log.h"
-#include "platform/UserDefault.h"
 #include "settings/MenuScreen.h"
 #include "settings/SetupBgScreen.h"
 #include "store/BgServiceSetting.h"

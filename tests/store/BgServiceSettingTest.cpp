@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileUtils.h"
-#include "platform/Log.h"
-#include "platform/UserDefault.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/storage/UserDefault.h"
 #include "store/BgServiceSetting.h"
 
 namespace {

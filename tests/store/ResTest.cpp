@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 #include "store/Res.h"
 #include "store/ResDefault.h"
 

@@ -3,8 +3,8 @@
 // label aligned on one side, the design area 20 points clear of each edge for a centred one.
 #include <gtest/gtest.h>
 
-#include "platform/Label.h"
-#include "platform/Sprite.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "tests/support/EngineFixture.h"

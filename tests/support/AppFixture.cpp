@@ -1,8 +1,8 @@
 #include "tests/support/AppFixture.h"
 
-#include "platform/Device.h"
-#include "platform/HostCalls.h"
-#include "platform/WallClock.h"
+#include "engine/base/WallClock.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/HostCalls.h"
 #include "store/Res.h"
 
 namespace testsupport {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "platform/Label.h"
+#include "engine/scene/Label.h"
 #include "tests/support/EngineFixture.h"
 
 namespace testsupport {

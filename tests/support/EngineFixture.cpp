@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
-#include "platform/UserDefault.h"
-#include "platform/WallClock.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/WallClock.h"
+#include "engine/scene/GLView.h"
+#include "engine/storage/UserDefault.h"
 
 namespace testsupport {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/Director.h"
-#include "platform/EventDispatcher.h"
-#include "platform/Layer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Layer.h"
 
 namespace testsupport {
 

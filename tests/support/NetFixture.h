@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/HttpClient.h"
+#include "engine/net/HttpClient.h"
 #include "tests/support/EngineFixture.h"
 
 namespace testsupport {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/Director.h"
-#include "platform/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Renderer.h"
 
 namespace testsupport {
 

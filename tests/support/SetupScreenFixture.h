@@ -5,8 +5,8 @@
 
 #include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
-#include "platform/AudioEngine.h"
-#include "platform/UserDefault.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/storage/UserDefault.h"
 #include "tests/support/AppFixture.h"
 
 namespace testsupport {

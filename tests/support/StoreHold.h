@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/FileUtils.h"
-#include "platform/UserDefault.h"
+#include "engine/base/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 
 namespace testsupport {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 
-#include "platform/ClippingNode.h"
-#include "platform/DrawNode.h"
-#include "platform/GLView.h"
-#include "platform/Renderer.h"
-#include "platform/Sprite.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Renderer.h"
+#include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"
 #include "util/Util.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/GLView.h"
-#include "platform/Scale9Sprite.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "store/Res.h"
 #include "tests/support/EngineFixture.h"
 #include "widgets/PatternGrid.h"

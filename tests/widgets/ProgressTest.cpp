@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationManager.h"
-#include "platform/GLView.h"
-#include "platform/Label.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Label.h"
 #include "store/Res.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/Screenshot.h"

@@ -2,8 +2,8 @@
 // wrap and the background grows with them; a toast stays above the screens.
 #include <gtest/gtest.h>
 
-#include "platform/Label.h"
-#include "platform/Sprite.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "store/Res.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/Screenshot.h"

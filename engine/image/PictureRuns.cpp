@@ -1,0 +1,228 @@
+#include "engine/image/PictureRuns.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/CpuFeatures.h"
+
+namespace eng {
+namespace {
+
+const cairo_user_data_key_t kRunsKey{};
+// Stretches shorter than these are cheaper blended than handled apart.
+constexpr int kMinGap = 8, kMinCopy = 16;
+constexpr int kBlendStep = 8;
+
+// Each 8-bit channel times a / 255, rounded as the compositor rounds, two channels at a time.
+inline uint32_t mulChannels(uint32_t pairs, uint32_t a) {
+  uint32_t t = pairs * a + 0x00800080;
+  return ((t + ((t >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+}
+
+// Two channels (in 16-bit lanes, each at most 510) clamped to 255.
+inline uint32_t saturate(uint32_t pairs) { return (pairs | (((pairs >> 8) & 0x00010001) * 0xff)) & 0x00ff00ff; }
+
+inline uint32_t blendPixel(uint32_t d, uint32_t s) {
+  const uint32_t ia = 255 - (s >> 24);
+  const uint32_t rb = saturate((s & 0x00ff00ff) + mulChannels(d & 0x00ff00ff, ia));
+  const uint32_t ag = saturate(((s >> 8) & 0x00ff00ff) + mulChannels((d >> 8) & 0x00ff00ff, ia));
+  return rb | (ag << 8);
+}
+
+}  // namespace
+
+void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+  for (; i + 16 <= n; i += 16) {
+    for (int k = 0; k < 16; k += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k), _mm_or_si128(s, alpha));
+    }
+  }
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(s, alpha));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = src[i] | 0xff000000u;
+}
+
+#if defined(VELMORA_WIDE_PIXELS)
+// Eight pixels a step where the processor has AVX2; the same arithmetic as below.
+__attribute__((target("avx2"))) static int blendOverWide(uint32_t* dst, const uint32_t* src, int n) {
+  const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi16(0xff), half = _mm256_set1_epi16(0x80),
+                scale = _mm256_set1_epi16(0x101);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+    const __m256i al = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xff), 0xff), low);
+    const __m256i ah = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xff), 0xff), low);
+    const __m256i dl =
+        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), al), half), scale);
+    const __m256i dh =
+        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ah), half), scale);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(s, _mm256_packus_epi16(dl, dh)));
+  }
+  return i;
+}
+
+#endif
+
+void blendOver(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+#if defined(VELMORA_WIDE_PIXELS)
+  if (n >= 8 && cpuHasAvx2()) i = blendOverWide(dst, src, n);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff), half = _mm_set1_epi16(0x80),
+                scale = _mm_set1_epi16(0x101);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i sl = _mm_unpacklo_epi8(s, zero), sh = _mm_unpackhi_epi8(s, zero);
+    // Each pixel's 255 - alpha in all four of its lanes.
+    __m128i al = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff), low);
+    __m128i ah = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff), low);
+    __m128i dl = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), al), half), scale);
+    __m128i dh = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ah), half), scale);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(s, _mm_packus_epi16(dl, dh)));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = blendPixel(dst[i], src[i]);
+}
+
+PictureRuns::PictureRuns(cairo_surface_t* picture) {
+  const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  const auto* data = cairo_image_surface_get_data(picture);
+  mRowStart.reserve(std::size_t(h) + 1);
+  // A picture without alpha is opaque throughout; its fourth byte means nothing, and is set
+  // while copying unless it already says opaque everywhere.
+  if (cairo_image_surface_get_format(picture) == CAIRO_FORMAT_RGB24) {
+    for (int y = 0; y < h && !mSetsAlpha; ++y) {
+      // Every fourth byte of a row at once: a plain loop the compiler widens.
+      const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+      uint32_t all = 0xffffffffu;
+      for (int x = 0; x < w; ++x) all &= row[x];
+      mSetsAlpha = (all >> 24) != 255;
+    }
+    for (int y = 0; y < h; ++y) {
+      mRowStart.push_back(uint32_t(mRuns.size()));
+      if (w > 0) mRuns.push_back(Run{0, uint16_t(w), true});
+    }
+    mRowStart.push_back(uint32_t(mRuns.size()));
+    return;
+  }
+  enum Kind { kClear, kOpaque, kTranslucent };
+  auto kindOf = [](uint32_t pixel) {
+    const uint32_t a = pixel >> 24;
+    return a == 0 ? kClear : a == 255 ? kOpaque : kTranslucent;
+  };
+  for (int y = 0; y < h; ++y) {
+    mRowStart.push_back(uint32_t(mRuns.size()));
+    const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+    // Blending is right for every pixel (a clear one leaves the frame as it is, an opaque one
+    // replaces it), so runs only save work: short gaps and short opaque stretches are blended
+    // with their neighbours rather than paid for as runs of their own.
+    // Blended stretches are also widened to whole steps of the wide blend, so that it seldom
+    // finishes a run pixel by pixel.
+    int x = 0;
+    while (x < w && kindOf(row[x]) == kClear) ++x;
+    while (x < w) {
+      int end = x;
+      const Kind kind = kindOf(row[x]);
+      while (end < w && kindOf(row[end]) == kind) ++end;
+      if (kind == kClear && (end == w || end - x >= kMinGap)) {
+        x = end;  // skipped
+        continue;
+      }
+      if (kind == kOpaque && end - x >= kMinCopy) {
+        mRuns.push_back(Run{uint16_t(x), uint16_t(end - x), true});
+        x = end;
+        continue;
+      }
+      end = std::min(w, x + (end - x + kBlendStep - 1) / kBlendStep * kBlendStep);
+      Run* last = mRuns.size() > mRowStart.back() ? &mRuns.back() : nullptr;
+      if (last && !last->opaque && last->x + last->length == x) {
+        last->length = uint16_t(last->length + (end - x));
+      } else {
+        mRuns.push_back(Run{uint16_t(x), uint16_t(end - x), false});
+      }
+      x = end;
+    }
+  }
+  mRowStart.push_back(uint32_t(mRuns.size()));
+  mRuns.shrink_to_fit();
+}
+
+const PictureRuns* PictureRuns::of(cairo_surface_t* picture) {
+  if (!picture || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+  const cairo_format_t format = cairo_image_surface_get_format(picture);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
+  if (auto* runs = static_cast<PictureRuns*>(cairo_surface_get_user_data(picture, &kRunsKey))) return runs;
+  cairo_surface_flush(picture);
+  // Runs keep columns in 16 bits; pictures are never that wide.
+  if (!cairo_image_surface_get_data(picture) || cairo_image_surface_get_width(picture) > 65535) return nullptr;
+  auto* runs = new PictureRuns(picture);
+  if (cairo_surface_set_user_data(picture, &kRunsKey, runs, [](void* p) { delete static_cast<PictureRuns*>(p); }) !=
+      CAIRO_STATUS_SUCCESS) {
+    delete runs;
+    return nullptr;
+  }
+  return runs;
+}
+
+std::vector<PictureRuns::Run> PictureRuns::row(int y) const {
+  if (y < 0 || y >= rows()) return {};
+  return std::vector<Run>(mRuns.begin() + mRowStart[y], mRuns.begin() + mRowStart[y + 1]);
+}
+
+bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>& clip, cairo_surface_t* picture, int x,
+                            int y, int rowFrom, int rowTo) const {
+  const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  const auto* data = cairo_image_surface_get_data(picture);
+  bool wrote = false;
+#if defined(VELMORA_WIDE_PIXELS)
+  const bool wide = cpuHasAvx2();
+#endif
+  for (const PixelBox& box : clip) {
+    const int x0 = std::max(box.x0, x), x1 = std::min(box.x1, x + w);
+    const int y0 = std::max({box.y0, y, rowFrom}), y1 = std::min({box.y1, y + h, rowTo});
+    if (x0 >= x1 || y0 >= y1) continue;
+    wrote = true;
+    for (int ty = y0; ty < y1; ++ty) {
+      const int py = ty - y;
+      const auto* src = reinterpret_cast<const uint32_t*>(data + std::size_t(py) * std::size_t(stride));
+      uint32_t* dst = target.row(ty) + x;
+      for (uint32_t i = mRowStart[py]; i < mRowStart[py + 1]; ++i) {
+        const Run& r = mRuns[i];
+        if (int(r.x) >= x1 - x) break;  // runs go left to right
+        const int from = std::max(int(r.x), x0 - x), to = std::min(int(r.x) + int(r.length), x1 - x);
+        if (from >= to) continue;
+        if (!r.opaque) {
+#if defined(VELMORA_WIDE_PIXELS)
+          // Runs are widened to whole wide steps: most end without a tail.
+          if (wide && to - from >= 8) {
+            const int done = blendOverWide(dst + from, src + from, to - from);
+            if (from + done < to) blendOver(dst + from + done, src + from + done, to - from - done);
+            continue;
+          }
+#endif
+          blendOver(dst + from, src + from, to - from);
+        } else if (mSetsAlpha) {
+          copyOpaque(dst + from, src + from, to - from);
+        } else {
+          std::memcpy(dst + from, src + from, std::size_t(to - from) * 4);
+        }
+      }
+    }
+  }
+  return wrote;
+}
+
+}  // namespace eng

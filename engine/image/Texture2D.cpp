@@ -1,0 +1,611 @@
+#include "engine/image/Texture2D.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <setjmp.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/RegularFile.h"
+#include "engine/base/WorkerPool.h"
+#include "engine/image/ImageHeader.h"
+#include "engine/image/ImageSurface.h"
+#include "engine/image/JpegFileSource.h"
+#include "engine/image/OtherPictureFormats.h"
+#include "engine/image/PictureRuns.h"
+
+namespace eng {
+
+Texture2D::~Texture2D() {
+  if (mSurface) cairo_surface_destroy(mSurface);
+}
+
+Texture2D::DrawnCopy::~DrawnCopy() {
+  if (mSurface) cairo_surface_destroy(mSurface);
+  auto& copies = mTexture->mCopies;
+  copies.erase(std::remove(copies.begin(), copies.end(), this), copies.end());
+  mTexture->release();
+}
+
+Texture2D::DrawnCopy* Texture2D::drawnCopy(const Rect& rect, int w, int h, bool flipX, bool flipY, bool& built) {
+  built = false;
+  for (DrawnCopy* c : mCopies)
+    if (matches(c, this, rect, w, h, flipX, flipY)) return c;
+  auto* copy = new DrawnCopy();
+  copy->autorelease();
+  retain();
+  copy->mTexture = this;
+  copy->mRect = rect;
+  copy->mW = w;
+  copy->mH = h;
+  copy->mFlipX = flipX;
+  copy->mFlipY = flipY;
+  copy->mSurface = ImageSurface::create(mHasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(copy->mSurface);
+  if (flipX) {
+    cairo_translate(cr, w, 0);
+    cairo_scale(cr, -1, 1);
+  }
+  if (flipY) {
+    cairo_translate(cr, 0, h);
+    cairo_scale(cr, 1, -1);
+  }
+  cairo_scale(cr, double(w) / rect.size.width, double(h) / rect.size.height);
+  const float k = mStoredScale;
+  cairo_translate(cr, -rect.origin.x, -rect.origin.y);
+  if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
+  cairo_set_source_surface(cr, mSurface, 0, 0);
+  // Scaled once: strong reductions can afford the better filter; mild ones look the same
+  // with the fast one, which keeps the first frame quick.
+  const double reduction = std::min(w / (rect.size.width * k), h / (rect.size.height * k));
+  cairo_pattern_set_filter(cairo_get_source(cr), reduction < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  mCopies.push_back(copy);
+  built = true;
+  return copy;
+}
+
+Texture2D* Texture2D::createWithSurface(cairo_surface_t* surface, const Size& contentSize) {
+  auto* t = new Texture2D();
+  t->mSurface = surface;
+  t->mPixelsWide = cairo_image_surface_get_width(surface);
+  t->mPixelsHigh = cairo_image_surface_get_height(surface);
+  t->mContentSize = contentSize;
+  t->mStoredScale = contentSize.width > 0 ? t->mPixelsWide / contentSize.width : 1;
+  t->mHasAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+  t->autorelease();
+  return t;
+}
+
+namespace {
+
+// The scale (<= 1) at which a w x h picture is kept: no side above maxSide, and when a box to
+// cover is given, no larger than covering it.
+double keepScale(int w, int h, int maxSide, const Size& cover) {
+  double k = 1;
+  if (maxSide > 0 && std::max(w, h) > maxSide) k = double(maxSide) / std::max(w, h);
+  if (cover.width > 0 && cover.height > 0 && w > 0 && h > 0)
+    k = std::min(k, std::max(double(cover.width) / w, double(cover.height) / h));
+  return k;
+}
+
+// Pictures come from the user and from downloads: a file larger than this is refused before
+// anything is decoded (the pixel budget is the header's, see ImageHeader).
+constexpr long long kMaxFileBytes = 64ll * 1024 * 1024;
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// The rows of a decode at the decoder's scale, blended into a tw x th picture as they come:
+// each pixel from the four nearest decoded ones (for reductions to half or more as good as a
+// bilinear filter), with only two decoded rows in memory instead of the whole picture.
+// rows holds two decoded rows, then tw column offsets and tw weights.
+void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned char* out, int stride, int tw, int th) {
+  const int sw = int(info.output_width), sh = int(info.output_height);
+  const std::size_t rowBytes = std::size_t(sw) * 4;
+  int* x0 = reinterpret_cast<int*>(rows + 2 * rowBytes);
+  int* fx = x0 + tw;
+  // Pixel centres onto pixel centres; weights in 1/256.
+  auto split = [](double at, int last, int& whole, int& part) {
+    if (at <= 0) {
+      whole = 0, part = 0;
+    } else {
+      whole = std::min(int(at), last);
+      part = whole == last ? 0 : int((at - whole) * 256);
+    }
+  };
+  for (int x = 0; x < tw; ++x) split((x + 0.5) * sw / tw - 0.5, sw - 1, x0[x], fx[x]);
+  int have = -1;  // the last decoded row read; row r sits in slot r % 2
+  auto slot = [&](int r) { return rows + std::size_t(r & 1) * rowBytes; };
+  auto readTo = [&](int r) {
+    while (have < r) {
+      JSAMPROW row = slot(have + 1);
+      jpeg_read_scanlines(&info, &row, 1);
+      ++have;
+    }
+  };
+  for (int y = 0; y < th; ++y) {
+    int y0 = 0, fy = 0;
+    split((y + 0.5) * sh / th - 0.5, sh - 1, y0, fy);
+    const int y1 = std::min(y0 + 1, sh - 1);
+    readTo(y1);
+    const unsigned char *top = slot(y0), *bottom = slot(y1);
+    unsigned char* dst = out + std::size_t(y) * stride;
+    for (int x = 0; x < tw; ++x) {
+      const int a = x0[x] * 4, b = std::min(x0[x] + 1, sw - 1) * 4, wx = fx[x];
+      for (int c = 0; c < 3; ++c) {
+        const int t = top[a + c] * (256 - wx) + top[b + c] * wx;
+        const int u = bottom[a + c] * (256 - wx) + bottom[b + c] * wx;
+        dst[4 * x + c] = (unsigned char)((t * (256 - fy) + u * fy + (1 << 15)) >> 16);
+      }
+      dst[4 * x + 3] = 255;
+    }
+  }
+  readTo(sh - 1);  // the decoder wants every row taken
+}
+
+// A camera photo decoded straight at a reduced size (the decoder's own DCT scaling), so a
+// 12-megapixel picture never exists at full size in memory. Null when libjpeg cannot read it.
+// When the decoder's scale is up to twice the kept size, its rows are blended straight into
+// the kept size; otherwise the picture comes back at the decoder's scale.
+cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fullW, int& fullH) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = jpegFail;
+  // volatile: set after setjmp, and a longjmp back must still see them to free them.
+  cairo_surface_t* volatile surface = nullptr;
+  unsigned char* volatile rows = nullptr;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    if (surface) cairo_surface_destroy(surface);
+    std::free(rows);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  JpegFileSource::install(info, f);
+  jpeg_read_header(&info, TRUE);
+  fullW = int(info.image_width);
+  fullH = int(info.image_height);
+  // The header was checked before; the decoder's own reading of it must agree.
+  if (!ImageHeader::withinBudget(fullW, fullH)) longjmp(error.jump, 1);
+  const double keep = keepScale(fullW, fullH, maxSide, cover);
+  // The smallest of the decoder's fast scales (1/8, 2/8, 4/8, whole) that still keeps at least
+  // the wanted size; the others cost more than decoding at the next fast one and resampling.
+  int m = 8;
+  while (m > 1 && double(m / 2) / 8 >= keep) m /= 2;
+  info.scale_num = unsigned(m);
+  info.scale_denom = 8;
+  info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 byte order on a little-endian machine
+  jpeg_start_decompress(&info);
+  const int sw = int(info.output_width), sh = int(info.output_height);
+  const int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
+  const bool blend = (tw != sw || th != sh) && 2 * tw >= sw && 2 * th >= sh;
+  surface = ImageSurface::create(CAIRO_FORMAT_RGB24, blend ? tw : sw, blend ? th : sh);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (blend) {
+    rows = static_cast<unsigned char*>(std::malloc(std::size_t(sw) * 8 + std::size_t(tw) * 2 * sizeof(int)));
+    if (!rows) longjmp(error.jump, 1);
+    readBlended(info, rows, data, stride, tw, th);
+    std::free(rows);
+    rows = nullptr;
+  } else {
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = data + size_t(info.output_scanline) * stride;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// A copy of surface scaled to w x h. Reductions to half or more look the same with the fast
+// filter; stronger ones need the better one.
+cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
+  const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+  cairo_surface_t* small = ImageSurface::create(cairo_image_surface_get_format(surface), w, h);
+  cairo_t* cr = cairo_create(small);
+  cairo_scale(cr, double(w) / sw, double(h) / sh);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  const bool mild = 2 * w >= sw && 2 * h >= sh;
+  cairo_pattern_set_filter(cairo_get_source(cr), mild ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return small;
+}
+
+// A PNG being read: what the reader changes lives here, not in the reading function's own
+// variables, so that it holds after libpng jumps back on an error.
+struct PngRead {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  cairo_surface_t* surface = nullptr;
+  std::vector<png_bytep> rows;
+  std::string error;
+  ~PngRead() {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+void pngFail(png_structp png, png_const_charp message) {
+  static_cast<PngRead*>(png_get_error_ptr(png))->error = message ? message : "broken";
+  png_longjmp(png, 1);
+}
+
+void pngWarn(png_structp, png_const_charp) {}
+
+// PNG through libpng itself, straight into the surface, read as cairo reads it (no gamma
+// change; 16 bits cut to 8; grey, palette and transparency expanded), premultiplied.
+cairo_surface_t* decodePng(FILE* f, bool& hasAlpha, std::string& error) {
+  std::rewind(f);
+  auto state = std::make_unique<PngRead>();
+  PngRead* const r = state.get();
+  r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, pngFail, pngWarn);
+  if (r->png) r->info = png_create_info_struct(r->png);
+  if (!r->png || !r->info) {
+    error = "no memory for the picture";
+    return nullptr;
+  }
+  if (setjmp(png_jmpbuf(r->png))) {
+    error = "can not be decoded: " + r->error;
+    return nullptr;
+  }
+  png_init_io(r->png, f);
+  png_read_info(r->png, r->info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colorType = 0, interlace = 0;
+  png_get_IHDR(r->png, r->info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  if (!ImageHeader::withinBudget(w, h)) png_error(r->png, "larger than its header said");
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
+  if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(r->png);
+  const bool transparency = png_get_valid(r->png, r->info, PNG_INFO_tRNS) != 0;
+  if (transparency) png_set_tRNS_to_alpha(r->png);
+  if (depth == 16) png_set_strip_16(r->png);
+  if (depth < 8) png_set_packing(r->png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r->png);
+  if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(r->png);
+  png_set_filler(r->png, 0xff, PNG_FILLER_AFTER);
+  png_set_bgr(r->png);  // B, G, R, A: cairo's ARGB32 on a little-endian machine
+  png_read_update_info(r->png, r->info);
+  if (png_get_rowbytes(r->png, r->info) != std::size_t(w) * 4) png_error(r->png, "an unexpected row layout");
+  hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+  r->surface = ImageSurface::create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, int(w), int(h));
+  if (cairo_surface_status(r->surface) != CAIRO_STATUS_SUCCESS) png_error(r->png, "no memory for the picture");
+  unsigned char* data = cairo_image_surface_get_data(r->surface);
+  const int stride = cairo_image_surface_get_stride(r->surface);
+  r->rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = data + std::size_t(y) * std::size_t(stride);
+  png_read_image(r->png, r->rows.data());
+  png_read_end(r->png, nullptr);
+  // cairo wants colours premultiplied by their alpha.
+  if (hasAlpha) {
+    auto mul = [](uint32_t c, uint32_t a) {
+      const uint32_t t = c * a + 0x80;
+      return (t + (t >> 8)) >> 8;
+    };
+    for (png_uint_32 y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(r->rows[y]);
+      for (png_uint_32 x = 0; x < w; ++x) {
+        const uint32_t p = row[x], a = p >> 24;
+        if (a == 255) continue;
+        row[x] = (a << 24) | (mul((p >> 16) & 255, a) << 16) | (mul((p >> 8) & 255, a) << 8) | mul(p & 255, a);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(r->surface);
+  cairo_surface_t* surface = r->surface;
+  r->surface = nullptr;
+  return surface;
+}
+
+// Other formats (BMP, WebP) through the decoder the platform installed, if any.
+cairo_surface_t* decodeOther(FILE* f, bool& hasAlpha, std::string& error) {
+  std::rewind(f);
+  const OtherPictureFormats::Decoder decode = OtherPictureFormats::decoder();
+  if (!decode) {
+    error = "can not be decoded here: no decoder for its format";
+    return nullptr;
+  }
+  return decode(f, hasAlpha, error);
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, const Size& cover) {
+  Decoded decoded = decode(fullPath, maxSide, cover);
+  return decoded.surface ? createFromDecoded(decoded, fullPath) : nullptr;
+}
+
+Texture2D* Texture2D::createFromDecoded(const Decoded& decoded, const std::string& fullPath) {
+  Texture2D* t = createWithSurface(decoded.surface, decoded.contentSize);
+  t->mHasAlpha = decoded.hasAlpha;
+  t->mPath = fullPath;
+  return t;
+}
+
+bool Texture2D::canDecode(const std::string& fullPath) {
+  Decoded decoded = decode(fullPath, 64, Size());
+  if (!decoded.surface) return false;
+  cairo_surface_destroy(decoded.surface);
+  return true;
+}
+
+Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, const Size& cover) {
+  Decoded result;
+  // Only a regular file is opened: a pipe or a device in a picture's place would block the
+  // decoder for ever or feed it without end.
+  FILE* f = RegularFile::openStream(fullPath, result.error);
+  if (!f) return result;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || st.st_size > kMaxFileBytes) {
+    std::fclose(f);
+    result.error = fullPath + ": larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    return result;
+  }
+  result = decodeStream(f, maxSide, cover);
+  std::fclose(f);
+  if (!result.surface && !result.error.empty()) result.error = fullPath + ": " + result.error;
+  return result;
+}
+
+Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cover) {
+  Decoded result;
+  // The size comes from the header, before a byte is decoded: a small file may claim a
+  // picture of many gigabytes.
+  ImageHeader header;
+  if (!ImageHeader::read(f, header)) {
+    result.error = "not a picture of a known format";
+    return result;
+  }
+  if (!header.withinBudget()) {
+    result.error = "a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                   " pixels is larger than " + std::to_string(ImageHeader::kMaxPixels) + " pixels";
+    return result;
+  }
+  if (header.format == ImageHeader::Format::Jpeg) {
+    int fullW = 0, fullH = 0;
+    cairo_surface_t* surface = decodeJpegKept(f, maxSide, cover, fullW, fullH);
+    std::rewind(f);
+    if (surface) {
+      const double keep = keepScale(fullW, fullH, maxSide, cover);
+      int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
+      if (cairo_image_surface_get_width(surface) != tw || cairo_image_surface_get_height(surface) != th) {
+        cairo_surface_t* exact = scaled(surface, tw, th);
+        cairo_surface_destroy(surface);
+        surface = exact;
+      }
+      result.surface = surface;
+      result.contentSize = Size{float(fullW), float(fullH)};
+      result.hasAlpha = false;
+      return result;
+    }
+    // Refused for its size: not handed to the general decoder either.
+    if (fullW > 0 && !ImageHeader::withinBudget(fullW, fullH)) {
+      result.error = "the decoder reads a size over the budget";
+      return result;
+    }
+  }
+  bool hasAlpha = false;
+  cairo_surface_t* surface = header.format == ImageHeader::Format::Png ? decodePng(f, hasAlpha, result.error)
+                                                                       : decodeOther(f, hasAlpha, result.error);
+  if (!surface) return result;
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  Size contentSize{float(w), float(h)};
+  // Keep very large pictures downscaled: decoding cost is paid once, and every frame
+  // afterwards draws the small copy.
+  // A mild reduction of a small picture saves little and would blur it twice (here and when
+  // drawn), so only maxSide or a strong reduction makes a smaller copy.
+  double keep = keepScale(w, h, maxSide, cover);
+  const bool overMax = maxSide > 0 && std::max(w, h) > maxSide;
+  if (keep < 1 && (overMax || keep < 0.5)) {
+    cairo_surface_t* small =
+        scaled(surface, std::max(1, int(std::lround(w * keep))), std::max(1, int(std::lround(h * keep))));
+    cairo_surface_destroy(surface);
+    surface = small;
+  }
+  result.surface = surface;
+  result.contentSize = contentSize;
+  result.hasAlpha = hasAlpha;
+  return result;
+}
+
+struct TextureCache::Impl {
+  std::map<std::string, RefPtr<Texture2D>> textures;
+};
+
+TextureCache::Impl* TextureCache::impl() {
+  static Impl instance;
+  return &instance;
+}
+
+TextureCache* TextureCache::getInstance() {
+  static TextureCache cache;
+  return &cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) { return load(path, Size()); }
+
+Texture2D* TextureCache::addImageForShortSide(const std::string& path, int shortSide) {
+  const float side = float(std::max(0, shortSide));
+  return load(path, Size(side, side));
+}
+
+Texture2D* TextureCache::addImageToCover(const std::string& path, const Size& cover) { return load(path, cover); }
+
+std::string TextureCache::keyFor(const std::string& full, const Size& cover) {
+  if (!(cover.width > 0 && cover.height > 0)) return full;
+  return full + "\n" + std::to_string(int(std::ceil(cover.width))) + "x" + std::to_string(int(std::ceil(cover.height)));
+}
+
+Texture2D* TextureCache::load(const std::string& path, const Size& cover) {
+  if (path.empty()) return nullptr;
+  std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  std::string key = keyFor(full, cover);
+  auto& textures = impl()->textures;
+  auto it = textures.find(key);
+  if (it != textures.end()) return it->second.get();
+  Texture2D* t = nullptr;
+  auto pending = mPending.find(key);
+  if (pending != mPending.end()) {
+    // Being decoded already: wait for this one picture only.
+    Texture2D::Decoded decoded = pending->second.decoded.get();
+    mPending.erase(pending);
+    if (decoded.surface) {
+      t = Texture2D::createFromDecoded(decoded, full);
+    } else if (!decoded.error.empty()) {
+      log("Texture2D: %s", decoded.error.c_str());
+    }
+  } else {
+    Texture2D::Decoded decoded = Texture2D::decode(full, mMaxSide, cover);
+    if (decoded.surface) {
+      t = Texture2D::createFromDecoded(decoded, full);
+    } else if (!decoded.error.empty()) {
+      log("Texture2D: %s", decoded.error.c_str());
+    }
+  }
+  if (!t) {
+    log("can not open file %s", full.c_str());
+    return nullptr;
+  }
+  ++mDecodes;
+  textures[key] = t;
+  return t;
+}
+
+namespace {
+// One preload's decodes, shared by its workers.
+struct PreloadBatch {
+  struct Job {
+    std::string full;
+    Size cover;
+    std::promise<Texture2D::Decoded> result;
+  };
+  std::vector<Job> jobs;
+  std::atomic<std::size_t> next{0};
+  int maxSide = 0;
+  void work() {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      Texture2D::Decoded decoded = Texture2D::decode(jobs[i].full, maxSide, jobs[i].cover);
+      if (decoded.surface) PictureRuns::of(decoded.surface);
+      jobs[i].result.set_value(std::move(decoded));
+    }
+  }
+};
+}  // namespace
+
+Size TextureCache::pictureSize(const std::string& path) {
+  if (path.empty()) return Size();
+  const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  auto& textures = impl()->textures;
+  auto it = textures.find(full);
+  if (it != textures.end()) return it->second->getContentSize();
+  std::string why;
+  FILE* f = RegularFile::openStream(full, why);
+  if (!f) return Size();
+  ImageHeader header;
+  const bool read = ImageHeader::read(f, header) && header.withinBudget();
+  std::fclose(f);
+  return read ? Size(float(header.width), float(header.height)) : Size();
+}
+
+void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pictures) {
+  auto batch = std::make_shared<PreloadBatch>();
+  batch->maxSide = mMaxSide;
+  auto& textures = impl()->textures;
+  for (const auto& [path, cover] : pictures) {
+    if (path.empty()) continue;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    std::string key = keyFor(full, cover);
+    if (textures.count(key) || mPending.count(key)) continue;
+    batch->jobs.push_back({full, cover, {}});
+    mPending[key] = Pending{full, batch->jobs.back().result.get_future()};
+  }
+  if (batch->jobs.empty()) return;
+  WorkerPool* pool = WorkerPool::shared();
+  const unsigned count = std::min<unsigned>(unsigned(batch->jobs.size()), pool->threadCount());
+  for (unsigned w = 0; w < count; ++w) pool->post([batch]() { batch->work(); });
+}
+
+bool TextureCache::isDecoding(const std::string& path, const Size& cover) {
+  if (path.empty()) return false;
+  auto it = mPending.find(keyFor(FileUtils::getInstance()->fullPathForFilename(path), cover));
+  return it != mPending.end() && it->second.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+void TextureCache::finishPreload() {
+  // Textures are made here, on the main thread; what could not be read is left to the
+  // ordinary load, which logs it.
+  auto& textures = impl()->textures;
+  for (auto& [key, pending] : mPending) {
+    Texture2D::Decoded decoded = pending.decoded.get();
+    if (!decoded.surface) continue;
+    ++mDecodes;
+    textures[key] = Texture2D::createFromDecoded(decoded, pending.full);
+  }
+  mPending.clear();
+}
+
+void TextureCache::dropPending(const std::function<bool(const std::string&)>& matches) {
+  for (auto it = mPending.begin(); it != mPending.end();) {
+    if (!matches(it->first)) {
+      ++it;
+      continue;
+    }
+    Texture2D::Decoded decoded = it->second.decoded.get();
+    if (decoded.surface) cairo_surface_destroy(decoded.surface);
+    it = mPending.erase(it);
+  }
+}
+
+// The pool is made first, so that it is destroyed after the cache, whose pending decodes it
+// still finishes.
+TextureCache::TextureCache() { WorkerPool::shared(); }
+
+TextureCache::~TextureCache() {
+  dropPending([](const std::string&) { return true; });
+}
+
+void TextureCache::removeAllTextures() {
+  dropPending([](const std::string&) { return true; });
+  impl()->textures.clear();
+}
+void TextureCache::removeTextureForKey(const std::string& path) {
+  const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  auto matches = [&full](const std::string& key) { return key == full || key.rfind(full + "\n", 0) == 0; };
+  dropPending(matches);
+  auto& textures = impl()->textures;
+  for (auto it = textures.begin(); it != textures.end();) {
+    it = matches(it->first) ? textures.erase(it) : std::next(it);
+  }
+}
+std::size_t TextureCache::size() const { return const_cast<TextureCache*>(this)->impl()->textures.size(); }
+
+}  // namespace eng

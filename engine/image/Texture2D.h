@@ -1,0 +1,143 @@
+#pragma once
+// A decoded picture held as a cairo surface (premultiplied ARGB32, or RGB24 when opaque).
+// Pictures much larger than any use are kept downscaled; their content size stays the size
+// of the original picture, so layout never sees the difference.
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace eng {
+
+class Texture2D : public Ref {
+ public:
+  // Null when the file is missing or cannot be decoded.
+  // maxSide: longest side kept; cover (when not empty): a picture only ever drawn that large
+  // (in pixels) is kept no larger than needed to cover a box of that size.
+  static Texture2D* createFromFile(const std::string& fullPath, int maxSide, const Size& cover = Size());
+  static Texture2D* createWithSurface(cairo_surface_t* surface, const Size& contentSize);  // takes the surface
+
+  // A picture decoded, not yet a texture; safe to make on any thread.
+  struct Decoded {
+    cairo_surface_t* surface = nullptr;  // owned by whoever holds it
+    Size contentSize;
+    bool hasAlpha = true;
+    std::string error;  // why there is no surface
+  };
+  // Only regular files, and only pictures whose header gives a size within the pixel budget.
+  static Decoded decode(const std::string& fullPath, int maxSide, const Size& cover);
+  // The same from an open seekable stream, positioned at its start.
+  static Decoded decodeStream(std::FILE* file, int maxSide, const Size& cover);
+  static Texture2D* createFromDecoded(const Decoded& decoded, const std::string& fullPath);
+  // Whether the file holds a picture that decodes (checked at a small size, so it is cheap).
+  static bool canDecode(const std::string& fullPath);
+
+  cairo_surface_t* getSurface() const { return mSurface; }
+  // The picture's size in its own pixels (before any downscaling).
+  const Size& getContentSize() const { return mContentSize; }
+  int getPixelsWide() const { return mPixelsWide; }
+  int getPixelsHigh() const { return mPixelsHigh; }
+  // Stored pixels per picture pixel (1 unless downscaled).
+  float getStoredScale() const { return mStoredScale; }
+  const std::string& getPath() const { return mPath; }
+  bool hasAlpha() const { return mHasAlpha; }
+
+  // The picture, or a rectangle of it (in content units), painted once at w x h pixels and
+  // shared by every sprite that draws it so (nine bubbles keep one copy, not nine). It goes
+  // with the last holder.
+  class DrawnCopy : public Ref {
+   public:
+    cairo_surface_t* surface() const { return mSurface; }
+
+   private:
+    friend class Texture2D;
+    DrawnCopy() = default;
+    ~DrawnCopy() override;
+    Texture2D* mTexture = nullptr;  // retained
+    Rect mRect;
+    int mW = 0, mH = 0;
+    bool mFlipX = false, mFlipY = false;
+    cairo_surface_t* mSurface = nullptr;
+  };
+  // The shared copy for these parameters, painted now when nobody holds one (built is then
+  // true). The caller retains it.
+  DrawnCopy* drawnCopy(const Rect& rect, int w, int h, bool flipX, bool flipY, bool& built);
+  static bool matches(const DrawnCopy* copy, const Texture2D* texture, const Rect& rect, int w, int h, bool flipX,
+                      bool flipY) {
+    return copy && copy->mTexture == texture && copy->mRect.equals(rect) && copy->mW == w && copy->mH == h &&
+           copy->mFlipX == flipX && copy->mFlipY == flipY;
+  }
+
+ private:
+  Texture2D() = default;
+  ~Texture2D() override;
+  std::vector<DrawnCopy*> mCopies;  // not owned: a copy leaves the list when it goes
+  cairo_surface_t* mSurface = nullptr;
+  Size mContentSize;
+  int mPixelsWide = 0, mPixelsHigh = 0;
+  float mStoredScale = 1;
+  bool mHasAlpha = true;
+  std::string mPath;
+};
+
+// Pictures decoded once, by full path.
+class TextureCache {
+ public:
+  static TextureCache* getInstance();
+  Texture2D* addImage(const std::string& path);  // null when it cannot be loaded
+  // The same picture kept only as large as a use whose shorter side is at most shortSide
+  // pixels needs (photos cut into small discs); cached apart from the full-size one.
+  Texture2D* addImageForShortSide(const std::string& path, int shortSide);
+  // The same, kept only as large as needed to cover a box of cover pixels (a background
+  // stretched over the screen); an empty box is the full-size picture.
+  Texture2D* addImageToCover(const std::string& path, const Size& cover);
+  // The picture's size in pixels as its header gives it, without decoding it (the decoded
+  // picture's own when it is in the cache already); zero when it cannot be read.
+  Size pictureSize(const std::string& path);
+  // Starts decoding pictures not yet in the cache on worker threads and returns at once; an
+  // add of one of them waits for its own decode only. The workers also find where each
+  // picture is opaque, translucent and clear, which its first drawing would otherwise do. A screen names the pictures
+  // it will show before it builds, and does other work (fonts) meanwhile. Each entry is a path and the box it must
+  // cover (empty for the full-size picture).
+  void preload(const std::vector<std::pair<std::string, Size>>& pictures);
+  // The picture, kept to cover a box (empty for the full-size one), is being decoded ahead
+  // and not done yet.
+  bool isDecoding(const std::string& path, const Size& cover);
+  // Waits for every picture still being decoded.
+  void finishPreload();
+  void removeAllTextures();
+  void removeTextureForKey(const std::string& path);
+  // Longest stored side; larger pictures are downscaled when decoded.
+  void setMaxTextureSide(int side) { mMaxSide = side; }
+  int getMaxTextureSide() const { return mMaxSide; }
+  std::size_t size() const;
+  unsigned long decodeCount() const { return mDecodes; }
+
+ private:
+  struct Impl;
+  Impl* impl();
+  TextureCache();
+  ~TextureCache();
+  Texture2D* load(const std::string& path, const Size& cover);
+  // Waits for and throws away pending decodes whose key matches.
+  void dropPending(const std::function<bool(const std::string&)>& matches);
+  static std::string keyFor(const std::string& full, const Size& cover);
+  // Decodes started by preload and not yet taken, by cache key.
+  struct Pending {
+    std::string full;
+    std::future<Texture2D::Decoded> decoded;
+  };
+  std::map<std::string, Pending> mPending;
+  int mMaxSide = 2048;
+  unsigned long mDecodes = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,11 @@
+#include "engine/net/HttpRequest.h"
+
+namespace eng {
+
+HttpRequest* HttpRequest::create() {
+  auto* request = new HttpRequest();
+  request->autorelease();
+  return request;
+}
+
+}  // namespace eng

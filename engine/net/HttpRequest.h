@@ -1,0 +1,48 @@
+#pragma once
+// HttpRequest: one GET request for the HTTP client, with the callback that receives its
+// response on the main thread. HttpResponse: what came back (or why nothing did).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class HttpClient;
+
+class HttpResponse {
+ public:
+  // True when the transfer completed, whatever the HTTP status; false for no connection, a
+  // time-out, a stalled transfer, a refused link, a body over the size cap or a cancel.
+  bool isSucceed() const { return mSucceed; }
+  long getResponseCode() const { return mResponseCode; }
+  const std::vector<char>* getResponseData() const { return &mData; }
+  const std::string& getErrorBuffer() const { return mError; }
+
+  bool mSucceed = false;
+  long mResponseCode = 0;
+  std::vector<char> mData;
+  std::string mError;
+};
+
+class HttpRequest : public Ref {
+ public:
+  using Callback = std::function<void(HttpClient* client, HttpResponse* response)>;
+
+  static HttpRequest* create();
+  void setUrl(const std::string& url) { mUrl = url; }
+  const std::string& getUrl() const { return mUrl; }
+  void setResponseCallback(Callback callback) { mCallback = std::move(callback); }
+  const Callback& getResponseCallback() const { return mCallback; }
+  void setTag(const std::string& tag) { mTag = tag; }
+  const std::string& getTag() const { return mTag; }
+
+ private:
+  HttpRequest() = default;
+  std::string mUrl;
+  std::string mTag;
+  Callback mCallback;
+};
+
+}  // namespace eng

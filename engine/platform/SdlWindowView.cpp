@@ -1,0 +1,283 @@
+#include "engine/platform/SdlWindowView.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SdlLibrary.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Renderer.h"
+
+namespace eng {
+
+namespace {
+void fail(std::string* error, const std::string& why) {
+  if (error)
+    *error = why;
+  else
+    log("%s", why.c_str());
+}
+
+// SDL falls back to a video driver that shows nothing when there is no display; a window
+// nobody sees is no window. Asked for by name (SDL_VIDEODRIVER) it is what the caller wants.
+bool invisibleDriver() {
+  const char* driver = sdl().SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!driver || (asked && *asked)) return false;
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+}  // namespace
+
+SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height, std::string* error) {
+  if (!sdl().loaded) {
+    fail(error, "cannot open a window: SDL2 cannot be opened");
+    return nullptr;
+  }
+  if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    fail(error, std::string("cannot open a window: ") + sdl().SDL_GetError());
+    return nullptr;
+  }
+  if (invisibleDriver()) {
+    fail(error, "cannot open a window: no display");
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  // Touches arrive as touches; no mouse events made up from them.
+  sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // The window surface straight, not through a GL texture: our frames are drawn on the CPU,
+  // and on a machine without a GPU a GL in between is a software one with threads and copies.
+  sdl().SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_Window* window =
+      sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    fail(error, std::string("cannot open a window: ") + sdl().SDL_GetError());
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  auto* v = new SdlWindowView();
+  v->mWindow = window;
+  const char* present = std::getenv("VELMORA_PRESENT");
+  const bool wantTexture = present && std::strcmp(present, "texture") == 0;
+  if (wantTexture || !sdl().SDL_GetWindowSurface(window)) {
+    if (!v->openRenderer()) {
+      fail(error, std::string("cannot draw in the window: ") + sdl().SDL_GetError());
+      delete v;
+      return nullptr;
+    }
+  }
+  v->updateFrameSize();
+  v->mLastTick = sdl().SDL_GetPerformanceCounter();
+  // Work queued from another thread wakes a loop that sleeps in waitForEvents.
+  Director::getInstance()->getScheduler()->setWakeUp([]() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    sdl().SDL_PushEvent(&e);
+  });
+  return v;
+}
+
+bool SdlWindowView::openRenderer() {
+  mRenderer = sdl().SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+  mVsync = mRenderer != nullptr;
+  if (!mRenderer) mRenderer = sdl().SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!mRenderer) return false;
+  SDL_RendererInfo info;
+  if (sdl().SDL_GetRendererInfo(mRenderer, &info) == 0) mVsync = mVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  return true;
+}
+
+void SdlWindowView::updateFrameSize() {
+  int pw = 0, ph = 0;
+  if (mRenderer) {
+    sdl().SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
+  } else if (SDL_Surface* surface = sdl().SDL_GetWindowSurface(mWindow)) {
+    pw = surface->w;
+    ph = surface->h;
+  }
+  if (pw > 0 && ph > 0) setFrameSize(float(pw), float(ph));
+}
+
+SdlWindowView::~SdlWindowView() {
+  Director::getInstance()->getScheduler()->setWakeUp({});
+  if (mTexture) sdl().SDL_DestroyTexture(mTexture);
+  if (mRenderer) sdl().SDL_DestroyRenderer(mRenderer);
+  if (mWindow) sdl().SDL_DestroyWindow(mWindow);
+  sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindowView::present(const Renderer& renderer) {
+  if (mRenderer) {
+    presentToTexture(renderer);
+  } else {
+    presentToSurface(renderer);
+  }
+  mPresented = true;
+  if (mShakeFrames > 0) {
+    --mShakeFrames;
+    int dx = (mShakeFrames % 2 ? 6 : -6) * (mShakeFrames > 0);
+    sdl().SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
+    // The shake moves the window frame by frame, drawn or not.
+    Director::getInstance()->markSceneDirty();
+  }
+}
+
+void SdlWindowView::presentToSurface(const Renderer& renderer) {
+  SDL_Surface* surface = sdl().SDL_GetWindowSurface(mWindow);
+  cairo_surface_t* s = renderer.surface();
+  if (!surface || !s) return;
+  // Only the area the frame drew again, unless the window's surface is new (its pixels are
+  // then unknown).
+  Renderer::Area area = renderer.drawnArea();
+  if (surface != mLastSurface) area = Renderer::Area{0, 0, renderer.width(), renderer.height()};
+  mLastSurface = surface;
+  const int x0 = std::min(area.x, surface->w), y0 = std::min(area.y, surface->h);
+  const int w = std::min(area.x + area.w, surface->w) - x0, h = std::min(area.y + area.h, surface->h) - y0;
+  if (w <= 0 || h <= 0) return;
+  const int srcPitch = cairo_image_surface_get_stride(s);
+  const auto* src = cairo_image_surface_get_data(s) + std::size_t(y0) * srcPitch + std::size_t(x0) * 4;
+  if (SDL_MUSTLOCK(surface) && sdl().SDL_LockSurface(surface) != 0) return;
+  const Uint32 format = surface->format->format;
+  auto* dst = static_cast<unsigned char*>(surface->pixels) + std::size_t(y0) * surface->pitch +
+              std::size_t(x0) * surface->format->BytesPerPixel;
+  if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+    // The same byte order as cairo's (frames are opaque, so the alpha byte does not matter).
+    for (int y = 0; y < h; ++y) std::memcpy(dst + y * surface->pitch, src + y * srcPitch, std::size_t(w) * 4);
+  } else {
+    sdl().SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, srcPitch, format, dst, surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
+  const SDL_Rect rect{x0, y0, w, h};
+  sdl().SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+}
+
+void SdlWindowView::presentToTexture(const Renderer& renderer) {
+  const int w = renderer.width(), h = renderer.height();
+  const bool fresh = !mTexture || w != mTextureW || h != mTextureH;
+  if (fresh) {
+    if (mTexture) sdl().SDL_DestroyTexture(mTexture);
+    mTexture = sdl().SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    sdl().SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);  // frames are opaque
+    mTextureW = w;
+    mTextureH = h;
+  }
+  cairo_surface_t* s = renderer.surface();
+  // The texture keeps the last frame: only the area drawn again goes up, unless it is new.
+  Renderer::Area area = renderer.drawnArea();
+  if (fresh) area = Renderer::Area{0, 0, w, h};
+  if (area.w > 0 && area.h > 0) {
+    const int pitch = cairo_image_surface_get_stride(s);
+    const SDL_Rect rect{area.x, area.y, area.w, area.h};
+    sdl().SDL_UpdateTexture(mTexture, &rect,
+                            cairo_image_surface_get_data(s) + std::size_t(area.y) * pitch + std::size_t(area.x) * 4,
+                            pitch);
+  }
+  sdl().SDL_RenderClear(mRenderer);
+  sdl().SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+  sdl().SDL_RenderPresent(mRenderer);
+}
+
+void SdlWindowView::shake() {
+  if (mShakeFrames == 0) sdl().SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
+  mShakeFrames = 12;
+  Director::getInstance()->markSceneDirty();
+}
+
+bool SdlWindowView::pollEvents() {
+  auto* dispatcher = Director::getInstance()->getEventDispatcher();
+  using Phase = EventDispatcher::TouchPhase;
+  // Pixel positions of the window's coordinates (they differ on high-density screens).
+  int ww = 1, wh = 1;
+  sdl().SDL_GetWindowSize(mWindow, &ww, &wh);
+  const float kx = mFrameSize.width / ww, ky = mFrameSize.height / wh;
+  auto touchTo = [&](Phase phase, int id, Vec2 point) {
+    if (mTraceInput) {
+      static const char* names[] = {"began", "moved", "ended", "cancelled"};
+      log("input: touch %s %d %.1f %.1f", names[int(phase)], id, point.x, point.y);
+    }
+    dispatcher->dispatchTouch(phase, id, point);
+  };
+  SDL_Event e;
+  while (sdl().SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (mTraceInput) log("input: window closed");
+        return false;
+      case SDL_WINDOWEVENT:
+        // Minimising the window is the desktop's going to the background, restoring it
+        // coming back.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && Application::getInstance()) {
+          Application::getInstance()->applicationDidEnterBackground();
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && Application::getInstance() &&
+                   !Director::getInstance()->isAnimating()) {
+          Application::getInstance()->applicationWillEnterForeground();
+        }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
+        // Uncovered or shown again: what the window showed may be gone.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          Director::getInstance()->markSceneDirty();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mMouseDown = true;
+        touchTo(Phase::BEGAN, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) break;
+        touchTo(Phase::MOVED, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mMouseDown) break;
+        mMouseDown = false;
+        touchTo(Phase::ENDED, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Phase phase = e.type == SDL_FINGERDOWN ? Phase::BEGAN : e.type == SDL_FINGERUP ? Phase::ENDED : Phase::MOVED;
+        int id = int(e.tfinger.fingerId % 100000) + 1;
+        touchTo(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width, e.tfinger.y * mFrameSize.height));
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+          if (mTraceInput) log("input: key back %s", e.type == SDL_KEYDOWN ? "pressed" : "released");
+          dispatcher->dispatchKey(KeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void SdlWindowView::waitForNextFrame(double seconds) {
+  // A shown frame with vsync already paced the loop; otherwise sleep off the rest of the frame.
+  const bool paced = mVsync && mPresented;
+  mPresented = false;
+  if (!paced) {
+    const double freq = double(sdl().SDL_GetPerformanceFrequency());
+    double spent = (sdl().SDL_GetPerformanceCounter() - mLastTick) / freq;
+    if (spent < seconds) sdl().SDL_Delay(Uint32((seconds - spent) * 1000));
+  }
+  mLastTick = sdl().SDL_GetPerformanceCounter();
+}
+
+void SdlWindowView::waitForEvents(double seconds) {
+  // Nothing is due before seconds: sleep until then, or until input (or queued work) comes.
+  mPresented = false;
+  sdl().SDL_WaitEventTimeout(nullptr, int(seconds * 1000));
+  mLastTick = sdl().SDL_GetPerformanceCounter();
+}
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+#pragma once
+// A real window through SDL2: mouse and touch become touches, Escape is the back key, and
+// closing the window ends the engine. Frames, drawn on the CPU, are copied to the window's own
+// surface (no GL in the way); where the window has none, or VELMORA_PRESENT=texture asks for
+// it, they go through a streaming texture of an SDL renderer.
+#include <string>
+
+#include "engine/scene/GLView.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class SdlWindowView : public GLView {
+ public:
+  // Null (with a log line) when no window can be opened, e.g. without a display.
+  // Null when no window can be shown; error (when given) then says why, and nothing is logged.
+  static SdlWindowView* create(const std::string& title, int width, int height, std::string* error = nullptr);
+  ~SdlWindowView() override;
+  bool wantsFrames() const override { return true; }
+  bool isHeadless() const override { return false; }
+  void present(const Renderer& renderer) override;
+  bool pollEvents() override;
+  void waitForNextFrame(double seconds) override;
+  void waitForEvents(double seconds) override;
+  // Whether frames go through an SDL renderer's texture rather than the window surface.
+  bool presentsThroughTexture() const { return mRenderer != nullptr; }
+  // Shakes the window briefly (the desktop's stand-in for vibration).
+  void shake();
+  // Logs every touch and key that the window delivers (the desktop's --trace-input).
+  void setTraceInput(bool trace) { mTraceInput = trace; }
+
+ private:
+  SdlWindowView() = default;
+  bool openRenderer();
+  void presentToSurface(const Renderer& renderer);
+  void presentToTexture(const Renderer& renderer);
+  void updateFrameSize();
+  SDL_Window* mWindow = nullptr;
+  SDL_Renderer* mRenderer = nullptr;
+  SDL_Texture* mTexture = nullptr;
+  const void* mLastSurface = nullptr;  // the window surface last presented to
+  int mTextureW = 0, mTextureH = 0;
+  bool mVsync = false;
+  bool mPresented = false;  // a frame was shown since the loop last waited
+  bool mMouseDown = false;
+  unsigned long long mLastTick = 0;
+  bool mTraceInput = false;
+  int mShakeFrames = 0;
+  int mWindowX = 0, mWindowY = 0;
+};
+
+}  // namespace eng
