@@ -3,7 +3,8 @@
 #include "app/Application.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
+#include "engine/scene/HeadlessView.h"
 
 namespace {
 std::function<void()>& foregroundHook() {
@@ -24,15 +25,15 @@ void LaunchDelegate::initGLContextAttrs() {
   attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
   attrs.depthBits = 24;
   attrs.stencilBits = 8;
-  eng::GLView::setGLContextAttrs(attrs);
+  eng::DisplayView::setGLContextAttrs(attrs);
 }
 
 bool LaunchDelegate::applicationDidFinishLaunching() {
   eng::Director* director = eng::Director::getInstance();
-  eng::GLView* view = director->getOpenGLView();
+  eng::DisplayView* view = director->getDisplayView();
   if (!view) {
     view = eng::HeadlessView::create(720, 1200);
-    director->setOpenGLView(view);
+    director->setDisplayView(view);
   }
   director->setDisplayStats(false);
   view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);

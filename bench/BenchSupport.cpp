@@ -9,7 +9,8 @@
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
+#include "engine/scene/HeadlessView.h"
 #include "engine/storage/UserDefault.h"
 #include "store/Res.h"
 
@@ -23,7 +24,7 @@ void startEngine(const std::string& dataDir, int width, int height) {
   files->setWritablePath(dataDir);
   auto* view = eng::HeadlessView::create(float(width), float(height));
   view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
-  eng::Director::getInstance()->setOpenGLView(view);
+  eng::Director::getInstance()->setDisplayView(view);
   eng::Director::getInstance()->runWithScene(app::Application::getInstance());
   Res::initRes(1);
 }

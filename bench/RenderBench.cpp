@@ -7,8 +7,9 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/DrawNode.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/HeadlessView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleFlower.h"
@@ -22,7 +23,7 @@ void setUpEngine(int width, int height) {
   eng::FileUtils::getInstance()->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
   auto* view = eng::HeadlessView::create(float(width), float(height));
   view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
-  eng::Director::getInstance()->setOpenGLView(view);
+  eng::Director::getInstance()->setDisplayView(view);
   eng::Director::getInstance()->runWithScene(eng::Scene::create());
 }
 

@@ -22,7 +22,8 @@
 #include "engine/platform/SdlWindowView.h"
 #include "engine/platform/SignalWatch.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
+#include "engine/scene/HeadlessView.h"
 #include "engine/scene/PangoLibrary.h"
 #include "engine/storage/UserDefault.h"
 #include "lock/LockScreens.h"
@@ -313,7 +314,7 @@ int DesktopProgram::main(int argc, char** argv) {
   if (o.headless) {
     auto* view = eng::HeadlessView::create(float(o.width ? o.width : 720), float(o.height ? o.height : 1200));
     view->setDrawEveryFrame(o.drawEveryFrame);
-    director->setOpenGLView(view);
+    director->setDisplayView(view);
   } else {
     std::string why;
     window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720, &why);
@@ -324,7 +325,7 @@ int DesktopProgram::main(int argc, char** argv) {
       return 1;
     }
     window->setTraceInput(o.traceInput);
-    director->setOpenGLView(window);
+    director->setDisplayView(window);
   }
 
   DesktopHost::Options hostOptions;

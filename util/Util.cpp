@@ -5,8 +5,8 @@
 
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/DrawNode.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Sprite.h"
 
 float Util::coverScale(float w, float h, float boxW, float boxH) {
@@ -33,7 +33,7 @@ void Util::reScaleItemLock(eng::Node* node) {
 
 void Util::reScaleSprite(eng::Node* node) {
   if (!node) return;
-  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
   if (!view) return;
   float sx = view->getScaleX(), sy = view->getScaleY();
   if (!(sx > 0) || !(sy > 0)) return;
@@ -46,7 +46,7 @@ void Util::reScaleSprite(eng::Node* node) {
 
 void Util::reScaleLine(eng::Node* node, float directionX, float directionY) {
   if (!node) return;
-  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
   float sx = view ? view->getScaleX() : 1, sy = view ? view->getScaleY() : 1;
   if (!(sx > 0) || !(sy > 0)) sx = sy = 1;
   // The view stretches the turned segment after its own scale: its length on screen comes
@@ -97,7 +97,7 @@ namespace {
 // Output pixels per design point along the axis the view stretches more: a picture kept at
 // this many pixels a point is never drawn enlarged at a scale of 1. One without a view.
 float pixelsPerPoint() {
-  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
   if (!view) return 1;
   const float k = std::max(view->getScaleX(), view->getScaleY());
   return k > 0 ? k : 1;
@@ -109,7 +109,7 @@ int Util::circleImageShortSide(float r) { return int(std::ceil(r * 2 * pixelsPer
 int Util::itemLockShortSide() { return int(std::ceil(kItemLockSize * pixelsPerPoint())); }
 
 eng::Size Util::backgroundCoverSize() {
-  eng::GLView* view = eng::Director::getInstance()->getOpenGLView();
+  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
   if (!view) return eng::Size(kDesignWidth, kDesignHeight);
   // The view stretches each axis on its own; kept uniform, the picture must cover the larger.
   const float k = pixelsPerPoint();

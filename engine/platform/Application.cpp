@@ -8,7 +8,7 @@
 #include "engine/platform/SdlPictureDecoder.h"
 #include "engine/platform/SignalWatch.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 
 namespace eng {
 
@@ -44,7 +44,7 @@ int Application::run(const RunOptions& options) {
     if (const int signal = SignalWatch::pending()) return 128 + signal;
     if (options.beforeFrame && !options.beforeFrame()) return director->isEnded() ? 0 : 2;
     if (director->isEnded()) break;
-    GLView* view = director->getOpenGLView();
+    DisplayView* view = director->getDisplayView();
     if (view && !view->pollEvents()) {
       director->end();
       break;

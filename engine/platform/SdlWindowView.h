@@ -5,7 +5,7 @@
 // it, they go through a streaming texture of an SDL renderer.
 #include <string>
 
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -13,7 +13,7 @@ struct SDL_Texture;
 
 namespace eng {
 
-class SdlWindowView : public GLView {
+class SdlWindowView : public DisplayView {
  public:
   // Null (with a log line) when no window can be opened, e.g. without a display.
   // Null when no window can be shown; error (when given) then says why, and nothing is logged.

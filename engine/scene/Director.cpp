@@ -6,8 +6,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/WallClock.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/EventDispatcher.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Renderer.h"
 
@@ -54,7 +54,7 @@ void Director::reset() {
   gDirector->mAnimationInterval = 1.0 / 60;
 }
 
-void Director::setOpenGLView(GLView* view) {
+void Director::setDisplayView(DisplayView* view) {
   mView.reset(view);
   mSceneDirty = mDamageAll = true;
 }

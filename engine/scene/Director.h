@@ -13,7 +13,7 @@ namespace eng {
 
 class ActionManager;
 class EventDispatcher;
-class GLView;
+class DisplayView;
 class Node;
 class Renderer;
 class Scene;
@@ -25,8 +25,8 @@ class Director {
   // Tears down the scene and everything scheduled, as a fresh process would start. Tests use it.
   static void reset();
 
-  void setOpenGLView(GLView* view);  // takes ownership
-  GLView* getOpenGLView() const { return mView.get(); }
+  void setDisplayView(DisplayView* view);  // takes ownership
+  DisplayView* getDisplayView() const { return mView.get(); }
 
   void setDisplayStats(bool show) { mDisplayStats = show; }
   bool isDisplayStats() const { return mDisplayStats; }
@@ -93,7 +93,7 @@ class Director {
   // Draws root whole into the renderer's surface at the frame size.
   void drawWhole(Node* root);
 
-  std::unique_ptr<GLView> mView;
+  std::unique_ptr<DisplayView> mView;
   std::unique_ptr<Scheduler> mScheduler;
   std::unique_ptr<ActionManager> mActionManager;
   std::unique_ptr<EventDispatcher> mEventDispatcher;

@@ -19,7 +19,7 @@
 #include "desktop/ScriptRunner.h"
 #include "engine/base/FileUtils.h"
 #include "engine/net/HttpClient.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/storage/UserDefault.h"
 #include "lock/HomeLockScreen.h"
 #include "lock/LockScreens.h"
@@ -216,7 +216,7 @@ class ScreenReferenceTest : public testsupport::AppFixture, public ::testing::Wi
     setNow(2027, 2, 3, 9, 41);
     seed(c.state->stored);
     serve(c.state->service);
-    director()->getOpenGLView()->setFrameSize(float(c.width), float(c.height));
+    director()->getDisplayView()->setFrameSize(float(c.width), float(c.height));
     registerLockScreens();
     registerSettingsScreens();
     // The host as the program has it, so that a picked photo is copied into the data folder.

@@ -13,7 +13,8 @@
 #include "engine/base/FileUtils.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/Action.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
+#include "engine/scene/HeadlessView.h"
 #include "engine/storage/UserDefault.h"
 #include "store/Res.h"
 #include "store/ResDefault.h"
@@ -162,9 +163,9 @@ TEST_P(LaunchScaleTest, LaunchSetsUpTheViewAndRecordsItsScaleAfterStartApp) {
   if (c.width > 0) {
     auto* view = eng::HeadlessView::create(c.width, c.height);
     view->setDesignResolutionSize(360, 600, eng::ResolutionPolicy::SHOW_ALL);  // launch must redo it
-    director()->setOpenGLView(view);
+    director()->setDisplayView(view);
   } else {
-    director()->setOpenGLView(nullptr);
+    director()->setDisplayView(nullptr);
   }
   director()->setDisplayStats(true);
   director()->setAnimationInterval(1.0 / 30);
@@ -179,7 +180,7 @@ TEST_P(LaunchScaleTest, LaunchSetsUpTheViewAndRecordsItsScaleAfterStartApp) {
   EXPECT_EQ(*scaleDuringStart, eng::Size(0, 0));
   EXPECT_FLOAT_EQ(application()->mScale.width, c.scaleX);
   EXPECT_FLOAT_EQ(application()->mScale.height, c.scaleY);
-  eng::GLView* view = director()->getOpenGLView();
+  eng::DisplayView* view = director()->getDisplayView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->getDesignResolutionSize(), eng::Size(720, 1200));
   EXPECT_EQ(view->getResolutionPolicy(), eng::ResolutionPolicy::EXACT_FIT);
@@ -215,10 +216,10 @@ TEST_F(LaunchTest, LaunchInLockModeWithTheLockOffEndsTheEngine) {
 TEST_F(LaunchTest, RequestsTheContextAttributes) {
   eng::GLContextAttrs zero;
   zero.redBits = zero.greenBits = zero.blueBits = zero.alphaBits = zero.depthBits = zero.stencilBits = 0;
-  eng::GLView::setGLContextAttrs(zero);
+  eng::DisplayView::setGLContextAttrs(zero);
   LaunchDelegate delegate;
   delegate.initGLContextAttrs();
-  const eng::GLContextAttrs& attrs = eng::GLView::getGLContextAttrs();
+  const eng::GLContextAttrs& attrs = eng::DisplayView::getGLContextAttrs();
   EXPECT_EQ(attrs.redBits, 8);
   EXPECT_EQ(attrs.greenBits, 8);
   EXPECT_EQ(attrs.blueBits, 8);

@@ -7,7 +7,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/scene/ClippingNode.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
@@ -327,7 +327,7 @@ TEST_F(HomeLockScreenTest, ALunarTextOpenAcrossTheTurnOf2035MovesOn) {
 
 TEST_F(HomeLockScreenTest, TheClockIsCentredAtEverySize) {
   for (auto [w, h] : {std::pair{720.f, 1200.f}, {1200.f, 720.f}, {1080.f, 1920.f}, {1536.f, 2048.f}, {540.f, 1170.f}}) {
-    director()->getOpenGLView()->setFrameSize(w, h);
+    director()->getDisplayView()->setFrameSize(w, h);
     HomeLockScreen* screen = show();
     const eng::Rect box = screen->labelTime()->getBoundingBox();
     EXPECT_NEAR(box.origin.x + box.size.width / 2, 360, 0.01) << w << "x" << h;
@@ -341,7 +341,7 @@ TEST_F(HomeLockScreenTest, TheTouchHintStaysInsideTheScreenAndClearOfTheGreeting
   for (const char* language : {"vi", "en"}) {
     setLanguage(language);
     for (auto [w, h] : {std::pair{720.f, 1200.f}, {1200.f, 720.f}, {540.f, 1170.f}}) {
-      director()->getOpenGLView()->setFrameSize(w, h);
+      director()->getDisplayView()->setFrameSize(w, h);
       HomeLockScreen* screen = show();
       step(0.1f);
       ASSERT_TRUE(screen->labelWrong()->isVisible());

@@ -8,7 +8,7 @@
 
 #include "app/BaseDialog.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/storage/UserDefault.h"
@@ -341,7 +341,7 @@ TEST_F(SetPassScreenTest, BackDoesNothingWhileADialogIsOpen) {
 TEST_F(SetPassScreenTest, OnAStretchedScreenTheSegmentsKeepTheirLength) {
   // sx = 0.75 < sy = 0.975: labels and buttons are squeezed back vertically; segments keep
   // their length and only their thickness is squeezed back, as on the lock screen.
-  director()->getOpenGLView()->setFrameSize(540, 1170);
+  director()->getDisplayView()->setFrameSize(540, 1170);
   auto screen = open(0);
   EXPECT_LT(named<eng::Label>(screen, "lbStatus")->getScaleY(), 0.8f);
   for (int i = 0; i < 9; ++i) {

@@ -5,7 +5,8 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/WallClock.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
+#include "engine/scene/HeadlessView.h"
 #include "engine/storage/UserDefault.h"
 
 namespace testsupport {
@@ -30,7 +31,7 @@ void EngineFixture::SetUp() {
   eng::WallClock::unfix();
   auto* view = eng::HeadlessView::create(720, 1200);
   view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
-  director()->setOpenGLView(view);
+  director()->setDisplayView(view);
   director()->runWithScene(eng::Scene::create());
 }
 

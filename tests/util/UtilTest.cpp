@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/scene/ClippingNode.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/DrawNode.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"
@@ -63,7 +63,7 @@ TEST_F(UtilTest, ReScaleSpriteShrinksTheMoreStretchedAxis) {
       {1440, 1200, 2 * 0.5f, 2},  // sx 2 > sy 1: horizontal times 1 / 2
   };
   for (const auto& c : cases) {
-    director()->getOpenGLView()->setFrameSize(c.frameW, c.frameH);
+    director()->getDisplayView()->setFrameSize(c.frameW, c.frameH);
     auto* n = nodeOfSize(10, 10);
     n->setScale(2);
     Util::reScaleSprite(n);
@@ -71,7 +71,7 @@ TEST_F(UtilTest, ReScaleSpriteShrinksTheMoreStretchedAxis) {
     EXPECT_NEAR(n->getScaleY(), c.expectY, 1e-5);
   }
   // A second call shrinks the same axis again.
-  director()->getOpenGLView()->setFrameSize(540, 960);
+  director()->getDisplayView()->setFrameSize(540, 960);
   auto* n = nodeOfSize(10, 10);
   Util::reScaleSprite(n);
   Util::reScaleSprite(n);

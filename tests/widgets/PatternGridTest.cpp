@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "store/Res.h"
 #include "tests/support/EngineFixture.h"
@@ -15,9 +15,9 @@ class PatternGridTest : public testsupport::EngineFixture {
  protected:
   void layOut(float frameW, float frameH) {
     Res::initRes(1);
-    director()->getOpenGLView()->setFrameSize(frameW, frameH);
-    mSx = director()->getOpenGLView()->getScaleX();
-    mSy = director()->getOpenGLView()->getScaleY();
+    director()->getDisplayView()->setFrameSize(frameW, frameH);
+    mSx = director()->getDisplayView()->getScaleX();
+    mSy = director()->getDisplayView()->getScaleY();
     for (int i = 0; i < PatternGrid::kNodes; ++i) {
       eng::Scale9Sprite* line = PatternGrid::createLine(i);
       ASSERT_NE(line, nullptr);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationManager.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/Label.h"
 #include "store/Res.h"
 #include "tests/app/ShellTestSupport.h"
@@ -36,7 +36,7 @@ class ProgressTest : public shelltest::ShellFixture {
   }
   // Stretches the output and records the view's scale factors as launch does.
   void setOutput(float w, float h) {
-    eng::GLView* view = director()->getOpenGLView();
+    eng::DisplayView* view = director()->getDisplayView();
     view->setFrameSize(w, h);
     application()->mScale = eng::Size(view->getScaleX(), view->getScaleY());
   }

@@ -12,8 +12,9 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/ClippingNode.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/DrawNode.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/HeadlessView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleFlower.h"
@@ -41,7 +42,7 @@ class DirtyTrackingTest : public testsupport::EngineFixture {
     mView = new CountingView();
     mView->setFrameSize(720, 1200);
     mView->setDesignResolutionSize(720, 1200, ResolutionPolicy::EXACT_FIT);
-    director()->setOpenGLView(mView);
+    director()->setDisplayView(mView);
   }
   // One frame of the loop, drawn when something changed.
   void loopFrame() { director()->mainLoopStep(1.f / 60, true); }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/scene/ClippingNode.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
@@ -60,7 +60,7 @@ TEST_F(ReferenceSceneTest, MatchesTheReviewedPicture) {
 // The same scene stretched over a screen of another shape keeps the disc round once
 // reScaleSprite has taken back the stretch; here only that it draws without error.
 TEST_F(ReferenceSceneTest, DrawsAtAnotherAspectRatio) {
-  director()->getOpenGLView()->setFrameSize(540, 1200);
+  director()->getDisplayView()->setFrameSize(540, 1200);
   build();
   frame();
   director()->renderFrame();

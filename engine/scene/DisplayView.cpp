@@ -1,4 +1,4 @@
-#include "engine/scene/GLView.h"
+#include "engine/scene/DisplayView.h"
 
 #include <algorithm>
 
@@ -6,20 +6,20 @@
 
 namespace eng {
 
-void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+void DisplayView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
   mDesignSize = Size(width, height);
   mPolicy = policy;
   updateScale();
 }
 
-void GLView::setFrameSize(float width, float height) {
+void DisplayView::setFrameSize(float width, float height) {
   const bool changed = !(Size(width, height) == mFrameSize);
   mFrameSize = Size(width, height);
   updateScale();
   if (changed) Director::getInstance()->markSceneDirty();
 }
 
-void GLView::updateScale() {
+void DisplayView::updateScale() {
   if (mDesignSize.width <= 0 || mDesignSize.height <= 0) return;
   mScaleX = mFrameSize.width / mDesignSize.width;
   mScaleY = mFrameSize.height / mDesignSize.height;
@@ -27,12 +27,8 @@ void GLView::updateScale() {
   if (mPolicy == ResolutionPolicy::SHOW_ALL) mScaleX = mScaleY = std::min(mScaleX, mScaleY);
 }
 
-Vec2 GLView::frameToDesign(float px, float py) const { return Vec2(px / mScaleX, (mFrameSize.height - py) / mScaleY); }
-
-HeadlessView* HeadlessView::create(float width, float height) {
-  auto* v = new HeadlessView();
-  v->setFrameSize(width, height);
-  return v;
+Vec2 DisplayView::frameToDesign(float px, float py) const {
+  return Vec2(px / mScaleX, (mFrameSize.height - py) / mScaleY);
 }
 
 }  // namespace eng

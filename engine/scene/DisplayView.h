@@ -1,6 +1,8 @@
 #pragma once
-// GLView: the drawing surface. It knows the frame size in pixels and maps the design area onto
-// it with the exact-fit policy (each axis scaled by its own factor). Backends derive from it.
+// DisplayView: where the frames go (a window, or nowhere when headless). It knows the frame size
+// in pixels and maps the design area onto it with the exact-fit policy (each axis scaled by its
+// own factor); the frames themselves are drawn on the CPU by the renderer. Backends derive from
+// it. The GL context attributes are kept for a port whose surface needs them.
 #include <string>
 
 #include "engine/base/Types.h"
@@ -15,9 +17,9 @@ struct GLContextAttrs {
   int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
 };
 
-class GLView {
+class DisplayView {
  public:
-  virtual ~GLView() = default;
+  virtual ~DisplayView() = default;
   static void setGLContextAttrs(const GLContextAttrs& attrs) { sAttrs = attrs; }
   static const GLContextAttrs& getGLContextAttrs() { return sAttrs; }
 
@@ -51,19 +53,6 @@ class GLView {
   ResolutionPolicy mPolicy = ResolutionPolicy::EXACT_FIT;
   float mScaleX = 1, mScaleY = 1;
   static inline GLContextAttrs sAttrs;
-};
-
-// No window: frames are drawn only when asked for (screenshots, benchmarks).
-class HeadlessView : public GLView {
- public:
-  static HeadlessView* create(float width, float height);
-  // Draw every frame as a screen would (to measure it), though nobody sees them.
-  void setDrawEveryFrame(bool draw) { mDrawEveryFrame = draw; }
-  bool wantsFrames() const override { return mDrawEveryFrame; }
-  bool isHeadless() const override { return true; }
-
- private:
-  bool mDrawEveryFrame = false;
 };
 
 }  // namespace eng
