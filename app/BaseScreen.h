@@ -4,7 +4,7 @@
 // layer's touch and key listeners and its four transition actions.
 #include "app/BaseLayer.h"
 #include "engine/base/Ref.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/EventDispatcher.h"
 
 // How a screen's layer comes on: at once, sliding in from the left (a screen shown over

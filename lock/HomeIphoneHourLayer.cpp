@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/base/WallClock.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "lock/HomeIphoneScreen.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Menu.h"

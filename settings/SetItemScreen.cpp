@@ -1,7 +1,7 @@
 #include "settings/SetItemScreen.h"
 
 #include "app/Application.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"

@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"

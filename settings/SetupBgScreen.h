@@ -12,7 +12,7 @@
 
 #include "ParserData/BgModel.h"
 #include "engine/base/Ref.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Sprite.h"
 #include "settings/SettingsScreen.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "store/Res.h"

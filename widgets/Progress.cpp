@@ -1,7 +1,7 @@
 #include "widgets/Progress.h"
 
 #include "app/Application.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "store/Res.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/Toast.h"
 
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "store/Res.h"

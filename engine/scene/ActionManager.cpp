@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Node.h"
 
 namespace eng {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/base/Scheduler.h"
-#include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Renderer.h"

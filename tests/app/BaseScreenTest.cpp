@@ -6,7 +6,7 @@
 #include "app/BaseLayer.h"
 #include "app/BaseScreen.h"
 #include "app/Baselayout.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/ParticleFlower.h"
 #include "tests/app/ShellTestSupport.h"
 

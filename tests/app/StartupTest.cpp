@@ -12,7 +12,7 @@
 #include "app/LaunchDelegate.h"
 #include "engine/base/FileUtils.h"
 #include "engine/platform/Device.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/HeadlessView.h"
 #include "engine/storage/UserDefault.h"

@@ -11,7 +11,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/image/Texture2D.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/EventDispatcher.h"

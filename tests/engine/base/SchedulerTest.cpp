@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/Scheduler.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/EngineProbes.h"
 

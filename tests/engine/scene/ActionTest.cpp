@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/image/Texture2D.h"
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/EngineProbes.h"

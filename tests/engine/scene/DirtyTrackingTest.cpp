@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/base/Scheduler.h"
-#include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/DrawNode.h"

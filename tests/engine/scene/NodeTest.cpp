@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Action.h"
+#include "engine/scene/Actions.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Renderer.h"

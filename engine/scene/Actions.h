@@ -1,0 +1,22 @@
+#pragma once
+// Actions: every kind of timed change of a node, for the code that builds them (one include
+// instead of one per kind).
+#include "engine/scene/Action.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Animate.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/CallFunc.h"
+#include "engine/scene/DelayTime.h"
+#include "engine/scene/FadeTo.h"
+#include "engine/scene/FiniteTimeAction.h"
+#include "engine/scene/Hide.h"
+#include "engine/scene/MoveBy.h"
+#include "engine/scene/RemoveSelf.h"
+#include "engine/scene/Repeat.h"
+#include "engine/scene/RepeatForever.h"
+#include "engine/scene/RotateBy.h"
+#include "engine/scene/ScaleTo.h"
+#include "engine/scene/Sequence.h"
+#include "engine/scene/Show.h"
+#include "engine/scene/Spawn.h"
