@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefVector.h"
 
 eng::RefVector<BgModel> ParserJson::getBgImage(const std::string& text) {
   eng::RefVector<BgModel> models;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ParserData/BgModel.h"
+#include "engine/base/RefVector.h"
 
 class ParserJson {
  public:

@@ -1,6 +1,7 @@
 #include "app/ApplicationManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/DrawNode.h"
 
 ApplicationManager::ApplicationManager() {

@@ -4,7 +4,9 @@
 // layer, and the periodic update of the current screen.
 #include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
+#include "engine/base/RefVector.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 
 class ApplicationManager : public eng::Scene {
  public:

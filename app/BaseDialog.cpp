@@ -2,6 +2,9 @@
 
 #include "app/Application.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
 
 BaseDialog* BaseDialog::create() {
   auto* dialog = new BaseDialog();

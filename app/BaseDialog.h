@@ -2,7 +2,11 @@
 // A modal layer shown above every screen by the manager's dialog stack. It claims every touch
 // that reaches it (without swallowing it); the manager disables the screen below.
 #include "app/BaseLayer.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
 
 class BaseDialog : public BaseLayer {
  public:

@@ -1,6 +1,7 @@
 #include "app/BaseLayer.h"
 
-#include "engine/ui/Control.h"
+#include "engine/ui/MenuControl.h"
+#include "engine/ui/ScrollControl.h"
 
 BaseLayer::BaseLayer() {
   mAnchorPoint = eng::Vec2(0, 0);

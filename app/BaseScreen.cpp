@@ -2,7 +2,10 @@
 
 #include "app/Application.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/EventListenerKeyboard.h"
 #include "engine/scene/ParticleFlower.h"
+#include "engine/scene/Touch.h"
 
 BaseScreen::~BaseScreen() {
   unRegisterTouch();

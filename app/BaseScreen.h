@@ -4,8 +4,14 @@
 // layer's touch and key listeners and its four transition actions.
 #include "app/BaseLayer.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
 
 // How a screen's layer comes on: at once, sliding in from the left (a screen shown over
 // another), or fading in (a screen uncovered when the one above it finishes).

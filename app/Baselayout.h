@@ -2,6 +2,9 @@
 // One page inside a page view. The owner calls the hooks: a page's create calls
 // onCreateLayout then disableControl; a page turn calls onFinishShow on the page left and
 // onShowLayout on the page shown. A page never claims a touch, so the page view keeps scrolling.
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
 
 class Baselayout : public eng::Layout {

@@ -20,6 +20,7 @@
 #include "bench/BenchSupport.h"
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
+#include "engine/image/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/EventDispatcher.h"

@@ -13,6 +13,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleFlower.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "util/Util.h"
 

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "ParserData/ParserJson.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::setLogSink([](const std::string&) {});  // "Parse Err" for most inputs

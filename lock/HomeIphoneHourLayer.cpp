@@ -6,6 +6,7 @@
 #include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "lock/HomeIphoneScreen.h"
 #include "store/Res.h"
 #include "store/ResIds.h"

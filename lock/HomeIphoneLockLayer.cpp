@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Touch.h"
 #include "host/GameUtil.h"
 #include "lock/HomeIphoneScreen.h"
 #include "store/LockCodeStore.h"

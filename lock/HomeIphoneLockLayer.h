@@ -7,7 +7,11 @@
 
 #include "app/Baselayout.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
 #include "widgets/KeypadPanel.h"
 
 class HomeIphoneScreen;

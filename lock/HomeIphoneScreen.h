@@ -4,6 +4,7 @@
 // away to the right brings the keypad, or unlocks at once when no passcode is stored. Unlocking
 // ends the engine, which closes the application.
 #include "app/BaseScreen.h"
+#include "engine/scene/Event.h"
 #include "engine/ui/PageView.h"
 
 class HomeIphoneScreen : public BaseScreen {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/BaseScreen.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
 #include "lock/LunarCalendar.h"
 #include "widgets/PatternGrid.h"
 

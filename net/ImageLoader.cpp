@@ -8,6 +8,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpResponse.h"
 #include "net/CachePath.h"
 
 ImageLoader* ImageLoader::create() {

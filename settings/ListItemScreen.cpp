@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
 #include "host/GameUtil.h"
 #include "store/Res.h"
 #include "store/ResIds.h"

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/ui/MenuItemImage.h"
 #include "engine/ui/TableView.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 #include "settings/SettingsScreen.h"
 #include "widgets/MultiColumnTableView.h"
 #include "widgets/TickAnimation.h"

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Sprite.h"  // the owning list releases its frames
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/Touch.h"
 #include "settings/SettingsScreen.h"
 #include "widgets/TickAnimation.h"
 

@@ -3,7 +3,12 @@
 // each. A theme opens its grid of pictures (ListItemScreen), the photo row the photo screen
 // (SetItemScreen). The list is made again each time a screen over it finishes.
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
 #include "engine/ui/TableView.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 #include "settings/Sample.h"
 #include "settings/SettingsScreen.h"
 

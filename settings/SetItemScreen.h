@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
 #include "settings/SettingsScreen.h"
 
 namespace eng {

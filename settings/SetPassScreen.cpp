@@ -4,10 +4,13 @@
 
 #include "app/Application.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Touch.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Menu.h"
 #include "settings/SetPinScreen.h"

@@ -6,6 +6,8 @@
 // setup) saves the pattern in place of the passcode and makes the pattern the lock style.
 #include <array>
 
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
 #include "settings/SettingsScreen.h"
 #include "widgets/PatternGrid.h"
 

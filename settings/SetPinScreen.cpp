@@ -3,7 +3,10 @@
 #include <string>
 
 #include "app/Application.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Touch.h"
 #include "engine/storage/UserDefault.h"
 #include "host/GameUtil.h"
 #include "settings/SetPassScreen.h"

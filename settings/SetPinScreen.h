@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
 #include "settings/SettingsScreen.h"
 #include "widgets/KeypadPanel.h"
 

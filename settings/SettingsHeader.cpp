@@ -6,6 +6,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

@@ -2,8 +2,12 @@
 
 #include "app/Application.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
+#include "engine/scene/Event.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"

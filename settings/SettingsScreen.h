@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/BaseScreen.h"
+#include "engine/scene/Event.h"
 #include "settings/SettingsHeader.h"
 
 namespace eng {

@@ -12,8 +12,13 @@
 
 #include "ParserData/BgModel.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/Touch.h"
 #include "settings/SettingsScreen.h"
 
 namespace eng {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefVector.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
 #include "engine/base/Types.h"
 
 namespace eng {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
 #include "engine/scene/Sprite.h"  // the owning lists release their sprites
 #include "widgets/KeypadLayout.h"
 

@@ -3,6 +3,7 @@
 #include "app/BaseLayer.h"
 #include "engine/base/Log.h"
 #include "engine/image/Texture2D.h"
+#include "engine/image/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "store/Res.h"
 #include "store/ResIds.h"

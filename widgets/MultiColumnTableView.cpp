@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/ui/TableViewDataSource.h"
+
 namespace {
 // Float to int as a cast truncates, kept inside int's range.
 int truncToInt(double v) {

@@ -5,6 +5,7 @@
 // Everything but the geometry is the table view's own: data source, delegate, reuse, fill
 // order, scrolling and bouncing; a grid tells its delegate no scroll end.
 #include "engine/ui/TableView.h"
+#include "engine/ui/TableViewDataSource.h"
 
 class MultiColumnTableView : public eng::TableView {
  public:

@@ -1,6 +1,7 @@
 #include "widgets/NodeLock.h"
 
 #include "engine/image/Texture2D.h"
+#include "engine/image/TextureCache.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "store/Res.h"

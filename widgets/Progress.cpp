@@ -4,6 +4,8 @@
 #include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/SpriteFrame.h"
 #include "store/Res.h"
 
 bool Progress::isShowing = false;

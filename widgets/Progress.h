@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/BaseDialog.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 
 class Progress : public BaseDialog {
  public:

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/base/RefVector.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/SpriteFrame.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 

@@ -2,7 +2,9 @@
 // The tick the settings screens play when something is switched on or chosen: four 100-point
 // frames of the tick sheet, 0.1 s each, played once.
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
 #include "engine/scene/Sprite.h"  // the owning list releases its frames
+#include "engine/scene/SpriteFrame.h"
 
 class TickAnimation {
  public:

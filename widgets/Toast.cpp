@@ -1,8 +1,11 @@
 #include "widgets/Toast.h"
 
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
+#include "engine/scene/Scene.h"
 #include "store/Res.h"
 #include "util/Util.h"
 

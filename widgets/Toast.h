@@ -3,8 +3,10 @@
 // Toasts never overlap: one asked for while another shows waits its turn, first in, first out.
 #include <string>
 
+#include "engine/base/RefVector.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 class Toast : public eng::Node {
  public:

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cassert>
 
+#include "engine/base/AutoreleasePool.h"
+
 namespace eng {
 namespace {
 std::atomic<long> gLive{0};
@@ -21,21 +23,6 @@ void Ref::release() {
 Ref* Ref::autorelease() {
   AutoreleasePool::getInstance()->addObject(this);
   return this;
-}
-
-AutoreleasePool* AutoreleasePool::getInstance() {
-  static AutoreleasePool pool;
-  return &pool;
-}
-
-void AutoreleasePool::clear() {
-  std::vector<Ref*> objects;
-  std::swap(objects, mObjects);
-  for (Ref* object : objects) object->release();
-}
-
-bool AutoreleasePool::contains(const Ref* object) const {
-  return std::find(mObjects.begin(), mObjects.end(), object) != mObjects.end();
 }
 
 }  // namespace eng

@@ -11,8 +11,10 @@
 
 #include "engine/base/EngineLoop.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/SharedLibrary.h"
+#include "engine/net/HttpResponse.h"
 
 namespace eng {
 namespace {

@@ -6,25 +6,11 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/net/HttpResponse.h"
 
 namespace eng {
 
 class HttpClient;
-
-class HttpResponse {
- public:
-  // True when the transfer completed, whatever the HTTP status; false for no connection, a
-  // time-out, a stalled transfer, a refused link, a body over the size cap or a cancel.
-  bool isSucceed() const { return mSucceed; }
-  long getResponseCode() const { return mResponseCode; }
-  const std::vector<char>* getResponseData() const { return &mData; }
-  const std::string& getErrorBuffer() const { return mError; }
-
-  bool mSucceed = false;
-  long mResponseCode = 0;
-  std::vector<char> mData;
-  std::string mError;
-};
 
 class HttpRequest : public Ref {
  public:

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/SdlPictureDecoder.h"
 #include "engine/platform/SignalWatch.h"

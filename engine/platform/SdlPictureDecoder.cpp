@@ -1,10 +1,6 @@
 #include "engine/platform/SdlPictureDecoder.h"
 
-#include <cairo.h>
-
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "engine/image/ImageHeader.h"
 #include "engine/image/OtherPictureFormats.h"

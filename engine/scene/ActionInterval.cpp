@@ -1,10 +1,6 @@
 #include "engine/scene/ActionInterval.h"
 
-#include <algorithm>
-
-#include "engine/scene/Action.h"
 #include "engine/scene/ActionTiming.h"
-#include "engine/scene/Node.h"
 
 namespace eng {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Node.h"
 

@@ -1,9 +1,6 @@
 #include "engine/scene/Animate.h"
 
-#include <algorithm>
-
 #include "engine/scene/ActionTiming.h"
-#include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
 namespace eng {

@@ -1,9 +1,7 @@
 #include "engine/scene/Animation.h"
 
-#include <algorithm>
-
 #include "engine/scene/ActionTiming.h"
-#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 
 namespace eng {
 

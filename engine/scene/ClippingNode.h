@@ -1,6 +1,7 @@
 #pragma once
 // ClippingNode: shows its children only inside the shape of its stencil node. The stencil's
 // shapes cut, whatever their colour or opacity; it is never drawn itself.
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace eng {

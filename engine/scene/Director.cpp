@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/EngineLoop.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/WallClock.h"
 #include "engine/scene/ActionManager.h"
@@ -10,6 +12,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Renderer.h"
+#include "engine/scene/Scene.h"
 
 namespace eng {
 namespace {

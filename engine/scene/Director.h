@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
+#include "engine/scene/Scene.h"
 
 namespace eng {
 

@@ -3,31 +3,17 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/EventListener.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Touch.h"
 
 namespace eng {
-
-Touch* Touch::create(int id, const Vec2& location) {
-  auto* t = new Touch();
-  t->mId = id;
-  t->mLocation = t->mPrevious = t->mStart = location;
-  t->autorelease();
-  return t;
-}
-
-EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-  auto* l = new EventListenerTouchOneByOne();
-  l->autorelease();
-  return l;
-}
-
-EventListenerKeyboard* EventListenerKeyboard::create() {
-  auto* l = new EventListenerKeyboard();
-  l->autorelease();
-  return l;
-}
 
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 

@@ -6,87 +6,17 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/EventListener.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
 
 namespace eng {
 
 class Node;
-
-enum class KeyCode { KEY_NONE = 0, KEY_BACK = 6, KEY_ESCAPE = 6, KEY_ENTER = 35, KEY_SPACE = 59, KEY_OTHER = 1000 };
-
-class Touch : public Ref {
- public:
-  static Touch* create(int id, const Vec2& location);
-  int getID() const { return mId; }
-  Vec2 getLocation() const { return mLocation; }
-  Vec2 getPreviousLocation() const { return mPrevious; }
-  Vec2 getStartLocation() const { return mStart; }
-  Vec2 getDelta() const { return mLocation - mPrevious; }
-  void moveTo(const Vec2& location) {
-    mPrevious = mLocation;
-    mLocation = location;
-  }
-
- private:
-  int mId = 0;
-  Vec2 mLocation, mPrevious, mStart;
-};
-
-class Event {
- public:
-  enum class Type { TOUCH, KEYBOARD };
-  explicit Event(Type type) : mType(type) {}
-  Type getType() const { return mType; }
-  void stopPropagation() { mStopped = true; }
-  bool isStopped() const { return mStopped; }
-  Node* getCurrentTarget() const { return mCurrentTarget; }
-  void setCurrentTarget(Node* node) { mCurrentTarget = node; }
-
- private:
-  Type mType;
-  bool mStopped = false;
-  Node* mCurrentTarget = nullptr;
-};
-
-class EventListener : public Ref {
- public:
-  bool isEnabled() const { return mEnabled; }
-  void setEnabled(bool enabled) { mEnabled = enabled; }
-  Node* getAssociatedNode() const { return mNode; }
-  bool isRegistered() const { return mRegistered; }
-
- protected:
-  friend class EventDispatcher;
-  Node* mNode = nullptr;
-  bool mEnabled = true;
-  bool mRegistered = false;
-  unsigned long mOrder = 0;
-};
-
-class EventListenerTouchOneByOne : public EventListener {
- public:
-  static EventListenerTouchOneByOne* create();
-  // A swallowing listener that claims a touch hides it from the listeners below.
-  void setSwallowTouches(bool swallow) { mSwallow = swallow; }
-  bool isSwallowTouches() const { return mSwallow; }
-
-  std::function<bool(Touch*, Event*)> onTouchBegan;
-  std::function<void(Touch*, Event*)> onTouchMoved;
-  std::function<void(Touch*, Event*)> onTouchEnded;
-  std::function<void(Touch*, Event*)> onTouchCancelled;
-
- private:
-  friend class EventDispatcher;
-  bool mSwallow = false;
-  std::vector<int> mClaimed;  // ids of the touches this listener claimed
-};
-
-class EventListenerKeyboard : public EventListener {
- public:
-  static EventListenerKeyboard* create();
-  std::function<void(KeyCode, Event*)> onKeyPressed;
-  std::function<void(KeyCode, Event*)> onKeyReleased;
-};
 
 class EventDispatcher {
  public:

@@ -1,7 +1,5 @@
 #include "engine/scene/FadeTo.h"
 
-#include <algorithm>
-
 #include "engine/scene/ActionTiming.h"
 #include "engine/scene/Node.h"
 

@@ -6,15 +6,6 @@ namespace eng {
 
 class EventListenerKeyboard;
 
-class Scene : public Node {
- public:
-  static Scene* create();
-  const char* kind() const override { return "Scene"; }
-
- protected:
-  Scene();
-};
-
 class Layer : public Node {
  public:
   static Layer* create();
@@ -30,21 +21,6 @@ class Layer : public Node {
  protected:
   Layer();
   EventListenerKeyboard* mKeyboardListener = nullptr;
-};
-
-class LayerColor : public Layer {
- public:
-  bool deviceBounds(const Renderer& renderer, const AffineTransform& toWorld, Rect& out) const override {
-    out = boxBounds(renderer, toWorld, 2);
-    return true;
-  }
-  static LayerColor* create(const Color4B& color);
-  static LayerColor* create(const Color4B& color, float width, float height);
-  const char* kind() const override { return "LayerColor"; }
-  void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) override;
-
- protected:
-  LayerColor() = default;
 };
 
 }  // namespace eng

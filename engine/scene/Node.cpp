@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Actions.h"

@@ -1,9 +1,6 @@
 #include "engine/scene/Repeat.h"
 
-#include <algorithm>
-
 #include "engine/scene/ActionTiming.h"
-#include "engine/scene/Node.h"
 
 namespace eng {
 

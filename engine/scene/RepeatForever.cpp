@@ -1,7 +1,6 @@
 #include "engine/scene/RepeatForever.h"
 
 #include "engine/scene/ActionTiming.h"
-#include "engine/scene/Node.h"
 
 namespace eng {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/image/TextureCache.h"
 #include "engine/image/TurnedPicture.h"
 #include "engine/scene/Renderer.h"
 

@@ -4,6 +4,7 @@
 // so no seams show however it is rotated.
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/image/Texture2D.h"
 #include "engine/scene/Node.h"
 

@@ -1,9 +1,7 @@
 #include "engine/scene/Sequence.h"
 
-#include <algorithm>
-
+#include "engine/base/RefPtr.h"
 #include "engine/scene/ActionTiming.h"
-#include "engine/scene/Node.h"
 
 namespace eng {
 

@@ -2,29 +2,14 @@
 // Sprite: a picture, or a sub-rectangle of one, drawn with its centre at its position.
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/image/Texture2D.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SpriteFrame.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace eng {
-
-// A rectangle of a picture (in the picture's own pixels, origin at its top left).
-class SpriteFrame : public Ref {
- public:
-  static SpriteFrame* create(const std::string& file, const Rect& rect);  // null when unloadable
-  static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-  ~SpriteFrame() override;
-  Texture2D* getTexture() const { return mTexture; }
-  const Rect& getRect() const { return mRect; }
-  const std::string& getFile() const { return mFile; }
-  void setFile(const std::string& file) { mFile = file; }
-
- private:
-  Texture2D* mTexture = nullptr;
-  Rect mRect;
-  std::string mFile;
-};
 
 class Sprite : public Node {
  public:

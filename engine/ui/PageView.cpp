@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/Layout.h"
 
 namespace eng {
 namespace {

@@ -7,7 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/ui/Control.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/MenuControl.h"
+#include "engine/ui/ScrollControl.h"
 #include "engine/ui/Widget.h"
 
 namespace eng {

@@ -7,7 +7,11 @@
 // container's bottom-left corner at the view's bottom-left corner.
 #include <deque>
 
-#include "engine/ui/Control.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/MenuControl.h"
+#include "engine/ui/ScrollControl.h"
+#include "engine/ui/ScrollViewDelegate.h"
 #include "engine/ui/Widget.h"
 
 namespace eng {
@@ -15,15 +19,6 @@ namespace eng {
 class ClippingNode;
 class DrawNode;
 class ScrollView;
-
-class ScrollViewDelegate {
- public:
-  virtual ~ScrollViewDelegate() = default;
-  // The content moved: under the finger, by inertia, springing back or by the program.
-  virtual void onScrolled(ScrollView* view) {}
-  // The content came to rest after the finger let it go, or at the end of an animated offset.
-  virtual void onScrollEnded(ScrollView* view) {}
-};
 
 class ScrollView : public Widget, public ScrollControl {
  public:

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 
 namespace eng {
 namespace {

@@ -8,29 +8,17 @@
 // and the table turns them around for the top-down order itself.
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Touch.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TableViewCell.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 
 namespace eng {
 
 class TableView;
-
-class TableViewDataSource {
- public:
-  virtual ~TableViewDataSource() = default;
-  virtual long numberOfCells(TableView* table) = 0;
-  // The size every cell has unless cellSizeAtIndex says otherwise.
-  virtual Size cellSize(TableView* table) { return Size(); }
-  virtual Size cellSizeAtIndex(TableView* table, long index) { return cellSize(table); }
-  // The cell to show at index: one from table->dequeueCell(), refreshed, or a new one.
-  virtual TableViewCell* cellAtIndex(TableView* table, long index) = 0;
-};
-
-class TableViewDelegate : public ScrollViewDelegate {
- public:
-  // A tap on a cell in view.
-  virtual void cellTouched(TableView* table, TableViewCell* cell) {}
-};
 
 class TableView : public ScrollView {
  public:

@@ -1,7 +1,10 @@
 #include "engine/ui/Widget.h"
 
 #include "engine/scene/Director.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
 
 namespace eng {
 
@@ -13,12 +16,6 @@ Widget* Widget::create() {
   auto* w = new Widget();
   w->autorelease();
   return w;
-}
-
-Layout* Layout::create() {
-  auto* l = new Layout();
-  l->autorelease();
-  return l;
 }
 
 void Widget::setTouchEnabled(bool enabled) {

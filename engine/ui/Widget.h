@@ -34,13 +34,4 @@ class Widget : public Node {
   EventListenerTouchOneByOne* mTouchListener = nullptr;
 };
 
-class Layout : public Widget {
- public:
-  static Layout* create();
-  const char* kind() const override { return "Layout"; }
-
- protected:
-  Layout() = default;
-};
-
 }  // namespace eng

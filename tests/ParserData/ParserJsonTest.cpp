@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ParserData/ParserJson.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefVector.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationManager.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "tests/app/ShellTestSupport.h"
 

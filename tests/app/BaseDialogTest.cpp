@@ -6,7 +6,10 @@
 
 #include "app/ApplicationManager.h"
 #include "app/BaseDialog.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Renderer.h"
 #include "tests/app/ShellTestSupport.h"
 

@@ -6,6 +6,8 @@
 
 #include "app/BaseLayer.h"
 #include "engine/ui/TableView.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

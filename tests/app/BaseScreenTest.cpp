@@ -6,8 +6,12 @@
 #include "app/BaseLayer.h"
 #include "app/BaseScreen.h"
 #include "app/Baselayout.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/ParticleFlower.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/ScrollControl.h"
 #include "tests/app/ShellTestSupport.h"
 
 namespace {

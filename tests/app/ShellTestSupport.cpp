@@ -6,6 +6,9 @@
 #include "app/LaunchDelegate.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
 
 namespace shelltest {
 

@@ -9,8 +9,13 @@
 #include "app/Application.h"
 #include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
-#include "engine/ui/Control.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/MenuControl.h"
+#include "engine/ui/ScrollControl.h"
 #include "tests/support/EngineFixture.h"
 
 namespace shelltest {

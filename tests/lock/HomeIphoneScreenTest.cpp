@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"

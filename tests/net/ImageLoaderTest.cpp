@@ -8,6 +8,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
+#include "engine/image/TextureCache.h"
 #include "net/CachePath.h"
 #include "net/ImageLoader.h"
 #include "tests/support/LocalHttpServer.h"

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
+#include "engine/image/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "lock/LunarCalendar.h"
 #include "store/ResDefault.h"

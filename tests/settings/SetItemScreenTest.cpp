@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"

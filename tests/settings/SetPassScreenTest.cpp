@@ -8,11 +8,13 @@
 
 #include "app/BaseDialog.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
 #include "settings/SetPassScreen.h"
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"

@@ -12,6 +12,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/UserDefault.h"
 #include "host/GallaryHelper.h"

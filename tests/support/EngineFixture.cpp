@@ -7,6 +7,7 @@
 #include "engine/base/WallClock.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/HeadlessView.h"
+#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 
 namespace testsupport {

@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 
 namespace testsupport {
 

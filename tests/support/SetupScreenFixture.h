@@ -6,6 +6,7 @@
 #include "app/BaseDialog.h"
 #include "app/BaseScreen.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/RefPtr.h"
 #include "engine/storage/UserDefault.h"
 #include "tests/support/AppFixture.h"
 

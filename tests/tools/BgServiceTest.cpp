@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ParserData/ParserJson.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefVector.h"
 #include "store/BgServiceSetting.h"
 #include "tests/support/BgServiceProcess.h"
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/ui/TableViewDataSource.h"
 #include "tests/support/EngineFixture.h"
 #include "widgets/MultiColumnTableView.h"
 

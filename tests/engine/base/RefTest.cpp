@@ -9,16 +9,22 @@
 #include <utility>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
 #include "engine/base/Scheduler.h"
 #include "engine/image/Texture2D.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ParticleFlower.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Touch.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/EngineProbes.h"
 

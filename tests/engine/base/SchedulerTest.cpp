@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/scene/Actions.h"
 #include "tests/support/EngineFixture.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/image/Texture2D.h"
+#include "engine/image/TextureCache.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpResponse.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"
 #include "tests/support/PortedChild.h"

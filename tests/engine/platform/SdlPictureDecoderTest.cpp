@@ -9,6 +9,7 @@
 
 #include "engine/image/OtherPictureFormats.h"
 #include "engine/image/Texture2D.h"
+#include "engine/image/TextureCache.h"
 #include "engine/platform/SdlPictureDecoder.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/SurfacePixels.h"

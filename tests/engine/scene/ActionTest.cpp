@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "engine/base/RefVector.h"
 #include "engine/image/Texture2D.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/EngineProbes.h"
 

@@ -7,10 +7,12 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/image/Texture2D.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"

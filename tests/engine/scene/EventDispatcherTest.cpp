@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Touch.h"
 #include "engine/ui/Widget.h"
 #include "tests/support/EngineFixture.h"
 

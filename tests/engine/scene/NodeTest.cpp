@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/EventListenerKeyboard.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Renderer.h"
+#include "engine/scene/Scene.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/EngineProbes.h"
 

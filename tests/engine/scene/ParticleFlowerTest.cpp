@@ -12,6 +12,7 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/ParticleFlower.h"
 #include "engine/scene/Renderer.h"
 #include "tests/support/EngineFixture.h"

@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Touch.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/ScrollControl.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

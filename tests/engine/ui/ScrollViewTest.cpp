@@ -11,7 +11,9 @@
 
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Renderer.h"
+#include "engine/ui/ScrollControl.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/ScrollViewDelegate.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

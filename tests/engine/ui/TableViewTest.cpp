@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "engine/ui/ScrollControl.h"
 #include "engine/ui/TableView.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

@@ -10,11 +10,4 @@ class MenuControl {
   virtual bool isEnabled() const = 0;
 };
 
-class ScrollControl {
- public:
-  virtual ~ScrollControl() = default;
-  virtual void setTouchEnabled(bool enabled) = 0;
-  virtual bool isTouchEnabled() const = 0;
-};
-
 }  // namespace eng

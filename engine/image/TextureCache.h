@@ -1,0 +1,70 @@
+#pragma once
+// TextureCache: every picture decoded once and kept by path (decoded ahead on the worker pool
+// when asked).
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/image/Texture2D.h"
+
+namespace eng {
+
+// Pictures decoded once, by full path.
+class TextureCache {
+ public:
+  static TextureCache* getInstance();
+  Texture2D* addImage(const std::string& path);  // null when it cannot be loaded
+  // The same picture kept only as large as a use whose shorter side is at most shortSide
+  // pixels needs (photos cut into small discs); cached apart from the full-size one.
+  Texture2D* addImageForShortSide(const std::string& path, int shortSide);
+  // The same, kept only as large as needed to cover a box of cover pixels (a background
+  // stretched over the screen); an empty box is the full-size picture.
+  Texture2D* addImageToCover(const std::string& path, const Size& cover);
+  // The picture's size in pixels as its header gives it, without decoding it (the decoded
+  // picture's own when it is in the cache already); zero when it cannot be read.
+  Size pictureSize(const std::string& path);
+  // Starts decoding pictures not yet in the cache on worker threads and returns at once; an
+  // add of one of them waits for its own decode only. The workers also find where each
+  // picture is opaque, translucent and clear, which its first drawing would otherwise do. A screen names the pictures
+  // it will show before it builds, and does other work (fonts) meanwhile. Each entry is a path and the box it must
+  // cover (empty for the full-size picture).
+  void preload(const std::vector<std::pair<std::string, Size>>& pictures);
+  // The picture, kept to cover a box (empty for the full-size one), is being decoded ahead
+  // and not done yet.
+  bool isDecoding(const std::string& path, const Size& cover);
+  // Waits for every picture still being decoded.
+  void finishPreload();
+  void removeAllTextures();
+  void removeTextureForKey(const std::string& path);
+  // Longest stored side; larger pictures are downscaled when decoded.
+  void setMaxTextureSide(int side) { mMaxSide = side; }
+  int getMaxTextureSide() const { return mMaxSide; }
+  std::size_t size() const;
+  unsigned long decodeCount() const { return mDecodes; }
+
+ private:
+  struct Impl;
+  Impl* impl();
+  TextureCache();
+  ~TextureCache();
+  Texture2D* load(const std::string& path, const Size& cover);
+  // Waits for and throws away pending decodes whose key matches.
+  void dropPending(const std::function<bool(const std::string&)>& matches);
+  static std::string keyFor(const std::string& full, const Size& cover);
+  // Decodes started by preload and not yet taken, by cache key.
+  struct Pending {
+    std::string full;
+    std::future<Texture2D::Decoded> decoded;
+  };
+  std::map<std::string, Pending> mPending;
+  int mMaxSide = 2048;
+  unsigned long mDecodes = 0;
+};
+
+}  // namespace eng

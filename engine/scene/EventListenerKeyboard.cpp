@@ -1,0 +1,11 @@
+#include "engine/scene/EventListenerKeyboard.h"
+
+namespace eng {
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+  auto* l = new EventListenerKeyboard();
+  l->autorelease();
+  return l;
+}
+
+}  // namespace eng

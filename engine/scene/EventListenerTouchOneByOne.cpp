@@ -1,0 +1,11 @@
+#include "engine/scene/EventListenerTouchOneByOne.h"
+
+namespace eng {
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+  auto* l = new EventListenerTouchOneByOne();
+  l->autorelease();
+  return l;
+}
+
+}  // namespace eng
