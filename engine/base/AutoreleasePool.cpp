@@ -1,10 +1,10 @@
 #include "engine/base/AutoreleasePool.h"
 
-#include "engine/base/Ref.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+
+#include "engine/base/Ref.h"
 
 namespace eng {
 

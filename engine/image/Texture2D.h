@@ -1,5 +1,5 @@
 #pragma once
-// A decoded picture held as a cairo surface (premultiplied ARGB32, or RGB24 when opaque).
+// Texture2D: a decoded picture held as a cairo surface (premultiplied ARGB32, or RGB24 when opaque).
 // Pictures much larger than any use are kept downscaled; their content size stays the size
 // of the original picture, so layout never sees the difference.
 #include <cstdio>

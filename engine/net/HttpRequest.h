@@ -1,6 +1,6 @@
 #pragma once
 // HttpRequest: one GET request for the HTTP client, with the callback that receives its
-// response on the main thread. HttpResponse: what came back (or why nothing did).
+// response on the main thread.
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-// Input: touches (in design points, origin bottom left) and keys, dispatched to listeners
+// EventDispatcher: hands touches (in design points, origin bottom left) and keys to the listeners
 // registered on nodes. The listener of the node drawn topmost hears first.
 #include <functional>
 #include <map>

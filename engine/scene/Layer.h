@@ -1,5 +1,5 @@
 #pragma once
-// Scene, Layer and LayerColor: full-screen containers placed by their position alone.
+// Layer: a full-screen container placed by its position alone, with its own key handling.
 #include "engine/scene/Node.h"
 
 namespace eng {

@@ -1,6 +1,6 @@
 #pragma once
-// The two kinds of control that a screen's layer switches on and off in one call: menus
-// (enabled / disabled) and scroll views, table views included (touch enabled / disabled).
+// MenuControl: a control a screen's layer switches on and off in one call: menus (enabled /
+// disabled).
 namespace eng {
 
 class MenuControl {

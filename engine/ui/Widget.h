@@ -1,6 +1,6 @@
 #pragma once
 // Widget: the base of the UI widgets. A widget with touch enabled has its own one-by-one touch
-// listener, which calls the four virtual touch handlers; Layout is a widget that holds others.
+// listener, which calls the four virtual touch handlers.
 #include "engine/scene/Node.h"
 
 namespace eng {
