@@ -12,6 +12,7 @@
 #include "store/LockCodeStore.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
+#include "store/WrongCodeWait.h"
 #include "util/Util.h"
 #include "widgets/KeypadLayout.h"
 
@@ -38,7 +39,11 @@ void HomeIphoneLockLayer::onCreateLayout() {
   mKeypad = KeypadPanel::create(this, kKeypadStyle);
 
   // Without a passcode the page itself is hidden; the hint is kept for a page that shows.
-  if (mScreen && !mScreen->mHasPin) mKeypad->blinkMessage(Res::getString(ResIds::kTextTouchToUnlock));
+  if (mScreen && !mScreen->mHasPin) {
+    mKeypad->blinkMessage(Res::getString(ResIds::kTextTouchToUnlock));
+  } else {
+    WrongCodeWait::getInstance()->load();
+  }
 }
 
 // ---- life cycle
@@ -56,6 +61,12 @@ void HomeIphoneLockLayer::onShowLayout() {
     return;
   }
   registerTouch();
+  // A lock started (or a page come back) during a wait shows it.
+  if (mKeypad) mKeypad->refreshWait();
+}
+
+void HomeIphoneLockLayer::onUpdate(float) {
+  if (mKeypad && mScreen && mScreen->mHasPin) mKeypad->refreshWait();
 }
 
 void HomeIphoneLockLayer::onFinishShow() {
@@ -117,8 +128,11 @@ void HomeIphoneLockLayer::onNumberClick(int keyIndex) {
     mScreen->finishApp();
     return;
   }
+  // During a wait a key neither counts nor vibrates.
+  if (WrongCodeWait::getInstance()->isWaiting()) return;
   if (!mKeypad || !mKeypad->typeKey(keyIndex) || !mKeypad->isFull()) return;
   if (checkEqual()) {
+    WrongCodeWait::getInstance()->recordRight();
     mScreen->finishApp();
     return;
   }
@@ -132,6 +146,10 @@ bool HomeIphoneLockLayer::checkEqual() const {
 }
 
 void HomeIphoneLockLayer::goToNotEqual() {
+  WrongCodeWait::getInstance()->recordWrong();
   GameUtil::callVibrateLock();
-  if (mKeypad) mKeypad->rejectEntry();
+  if (!mKeypad) return;
+  mKeypad->rejectEntry();
+  // From the fifth wrong code on, the wait stands where "Wrong password!" would.
+  mKeypad->refreshWait();
 }

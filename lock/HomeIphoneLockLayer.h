@@ -2,7 +2,9 @@
 // The keypad page of the phone-style lock screen: ten keys, four code dots, "Delete" and
 // "Delete All". Keys act on touch-down here, unlike the setup keypad, and play no sound. After
 // the fourth key the entry is checked; a match unlocks, a mismatch vibrates, shakes the dots and
-// blinks "Wrong password!". The page takes touches only while it is the current page.
+// blinks "Wrong password!"; after repeated wrong codes the wait before the next one is told in its
+// place, and keys neither count nor vibrate meanwhile. The page takes touches only while it is
+// the current page.
 #include <vector>
 
 #include "app/Baselayout.h"
@@ -31,6 +33,8 @@ class HomeIphoneLockLayer : public Baselayout {
   void onDestroy() override;
   void enableControl() override {}
   void disableControl() override {}
+  // The countdown of a running wait.
+  void onUpdate(float dt) override;
 
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
   void onTouchMoved(eng::Touch* touch, eng::Event* event) override {}

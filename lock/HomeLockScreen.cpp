@@ -19,6 +19,7 @@
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
+#include "store/WrongCodeWait.h"
 #include "util/Util.h"
 #include "widgets/LockBackground.h"
 #include "widgets/NodeLock.h"
@@ -65,6 +66,11 @@ BaseLayer* HomeLockScreen::onCreateLayer() {
     mLbWrong->setString(Res::getString(kTextTouchToUnlock));
     Util::fitWidth(mLbWrong, Util::kTextRoom);  // the Vietnamese hint is wider than the screen
     mLbWrong->setVisible(true);
+  } else {
+    // A lock started during a wait shows it.
+    WrongCodeWait::getInstance()->load();
+    mWait.setLabel(mLbWrong, Res::getString(kTextWrongPassword));
+    mWait.refresh();
   }
   return layer;
 }
@@ -154,7 +160,10 @@ void HomeLockScreen::buildMessages(BaseLayer* layer) {
   Util::reScaleSprite(mLbTet);
   layer->addChild(mLbTet, 0);
 
-  // The message blinks whenever it is visible.
+  startBlink();
+}
+
+void HomeLockScreen::startBlink() {
   mLbWrong->runAction(eng::RepeatForever::create(
       eng::Sequence::create(eng::FadeOut::create(1), eng::FadeIn::create(1), eng::DelayTime::create(0.3f))));
 }
@@ -206,6 +215,7 @@ NodeLock* HomeLockScreen::createNode(int i, int pack) {
 
 void HomeLockScreen::onUpdate(float) {
   LunarCalendar::refresh(eng::WallClock::localNow(), mLanguage, mMonthNames, {mLbTime, mLbDate, mLbLunar, mLbTet});
+  refreshWait();
   placeMessage();
 }
 
@@ -239,6 +249,7 @@ void HomeLockScreen::onLayerCreated() {
 void HomeLockScreen::onDestroyLayer() {
   BaseScreen::onDestroyLayer();
   if (mLbWrong) mLbWrong->stopAllActions();
+  mWait.forget();
   // The layer and everything on it go now.
   mLbTime = mLbDate = mLbLunar = mLbTet = mLbWrong = nullptr;
   mBubbles.fill(nullptr);
@@ -264,6 +275,13 @@ void HomeLockScreen::getTime() { mTime = eng::WallClock::localNow(); }
 
 void HomeLockScreen::loadDataForPass() { mHasPattern = LockCodeStore::hasPattern(); }
 
+bool HomeLockScreen::isWaiting() const { return mHasPattern && WrongCodeWait::getInstance()->isWaiting(); }
+
+void HomeLockScreen::refreshWait() {
+  // The countdown; once the wait is over the screen is as before it, the message hidden.
+  if (mHasPattern && mLbWrong && mWait.refresh() == WaitMessage::Change::Ended) startBlink();
+}
+
 int HomeLockScreen::findMyImage(const std::string& path) {
   return path.find(kPhotoMarker) != std::string::npos ? NodeLock::kKindPhoto : NodeLock::kKindPicture;
 }
@@ -285,8 +303,15 @@ std::string HomeLockScreen::getImgDefault(int pack) {
 // ---- input
 
 bool HomeLockScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
-  if (mLbWrong) mLbWrong->setVisible(false);
+  refreshWait();
+  const bool waiting = isWaiting();
+  if (mLbWrong && !waiting) mLbWrong->setVisible(false);
   BaseScreen::onTouchBegan(touch, event);
+  if (waiting) {
+    // The countdown stays; nothing is drawn and the touch is no code.
+    mIsDrawing = false;
+    return true;
+  }
   mIsDrawing = true;  // a drawing may start outside the grid and pick up its first node later
   int hit = mGrid.begin(touch->getLocation());
   if (hit >= 0) {
@@ -317,11 +342,19 @@ void HomeLockScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     unlock();
     return;
   }
+  // A touch during a wait, or a drawing dropped on the way to the background, is no code.
+  if (!mIsDrawing) return;
   if (LockCodeStore::checkPattern(mGrid.sequence())) {
+    WrongCodeWait::getInstance()->recordRight();
     unlock();
-  } else if (mLbWrong) {
+    return;
+  }
+  WrongCodeWait::getInstance()->recordWrong();
+  if (mLbWrong) {
     mLbWrong->setString(Res::getString(kTextWrongPassword));
     mLbWrong->setVisible(true);
+    // From the fifth wrong code on, the wait stands in its place.
+    mWait.refresh();
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The lock screen of the pattern style: the chosen background, the clock and calendar texts,
 // and a 3 x 3 grid of lock items under bubbles. Drawing the stored pattern ends the engine
-// (the application closes); a wrong one shows a blinking red message.
+// (the application closes); a wrong one shows a blinking red message, and after repeated wrong
+// codes the wait before the next one (the grid draws nothing meanwhile).
 #include <array>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/scene/Touch.h"
 #include "lock/LunarCalendar.h"
 #include "widgets/PatternGrid.h"
+#include "widgets/WaitMessage.h"
 
 namespace eng {
 class Label;
@@ -97,6 +99,11 @@ class HomeLockScreen : public BaseScreen {
   void preloadPictures(const std::string& background);
   // Keeps the message clear of a New-Year text below it.
   void placeMessage();
+  // The message blinks whenever it is visible.
+  void startBlink();
+  // A wait after wrong codes runs: touches draw nothing and are no code.
+  bool isWaiting() const;
+  void refreshWait();
   void unlock();
 
   static HomeLockScreen* instance;
@@ -115,5 +122,6 @@ class HomeLockScreen : public BaseScreen {
   LunarCalendar::MonthNames mMonthNames;
   int mLanguage = 1;
   bool mHasPattern = false;
+  WaitMessage mWait;  // on mLbWrong
   std::mt19937 mRandom;
 };

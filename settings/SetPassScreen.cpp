@@ -18,6 +18,7 @@
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
+#include "store/WrongCodeWait.h"
 #include "util/Util.h"
 #include "widgets/NodeLock.h"
 
@@ -81,6 +82,12 @@ BaseLayer* SetPassScreen::onCreateLayer() {
   Util::reScaleSprite(mLbWrong);
   mLbWrong->setVisible(false);
   layer->addChild(mLbWrong, 0);
+  if (mIsCheckOld) {
+    // Opened during a wait: the wait shows.
+    WrongCodeWait::getInstance()->load();
+    mWait.setLabel(mLbWrong, Res::getString(kTextWrongPassword));
+    mWait.refresh();
+  }
   return layer;
 }
 
@@ -91,6 +98,7 @@ void SetPassScreen::onDestroyLayer() {
   BaseScreen::onDestroyLayer();
   if (mLbStatus) mLbStatus->stopAllActions();
   mLbStatus = mLbWrong = nullptr;
+  mWait.forget();
   mBtOk = nullptr;
   mGrid.clearNodes();
 }
@@ -106,6 +114,12 @@ void SetPassScreen::loadDataForPass() {
   mIsCheckOld = LockCodeStore::hasPattern();
 }
 
+void SetPassScreen::onUpdate(float) {
+  if (mIsCheckOld) mWait.refresh();
+}
+
+bool SetPassScreen::isWaiting() const { return mIsCheckOld && WrongCodeWait::getInstance()->isWaiting(); }
+
 void SetPassScreen::setStatus(int text) {
   if (mLbStatus) mLbStatus->setString(Res::getString(text));
 }
@@ -115,6 +129,9 @@ void SetPassScreen::setStatus(int text) {
 bool SetPassScreen::onTouchBegan(eng::Touch* touch, eng::Event* event) {
   BaseScreen::onTouchBegan(touch, event);
   mIsDrawing = false;
+  if (mIsCheckOld) mWait.refresh();
+  // During a wait the countdown stays, nothing is drawn and the touch is no proof.
+  if (isWaiting()) return true;
   if (mLbWrong) mLbWrong->setVisible(false);
   // A drawing may start outside the grid and pick up its first node while moving.
   mGrid.begin(touch->getLocation());
@@ -138,8 +155,12 @@ void SetPassScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     const PatternGrid::Sequence drawn = mGrid.sequence();
     if (mIsCheckOld) {
       if (!LockCodeStore::checkPattern(drawn)) {
+        WrongCodeWait::getInstance()->recordWrong();
         if (mLbWrong) mLbWrong->setVisible(true);
+        // From the fifth wrong code on, the wait stands in its place.
+        mWait.refresh();
       } else {
+        WrongCodeWait::getInstance()->recordRight();
         mIsCheckOld = false;
         resetLine();
         setStatus(kTextDrawNewPattern);

@@ -3,13 +3,16 @@
 // stored one is proven first. The drawing is the lock screen's (shared grid), except that the
 // nodes all show the same picture and the segments stay on screen after the finger lifts.
 // Mode 1 proves the stored pattern and goes on to the passcode setup; mode 2 (from the passcode
-// setup) saves the pattern in place of the passcode and makes the pattern the lock style.
+// setup) saves the pattern in place of the passcode and makes the pattern the lock style. A wrong
+// proof counts with the lock's wrong codes, and their wait holds the proof back as it holds the
+// lock (the grid draws nothing meanwhile).
 #include <array>
 
 #include "engine/scene/Event.h"
 #include "engine/scene/Touch.h"
 #include "settings/SettingsScreen.h"
 #include "widgets/PatternGrid.h"
+#include "widgets/WaitMessage.h"
 
 namespace eng {
 class Label;
@@ -23,6 +26,7 @@ class SetPassScreen : public SettingsScreen {
   BaseLayer* onCreateLayer() override;
   void onDestroyLayer() override;
   void onDestroy() override;
+  void onUpdate(float dt) override;
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
   void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
   void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
@@ -50,6 +54,7 @@ class SetPassScreen : public SettingsScreen {
 
  private:
   void setStatus(int text);
+  bool isWaiting() const;
 
   const int mMode;
   bool mIsCheckOld = false;
@@ -60,4 +65,5 @@ class SetPassScreen : public SettingsScreen {
   eng::Label* mLbStatus = nullptr;    // children of the layer
   eng::Label* mLbWrong = nullptr;
   eng::MenuItemImage* mBtOk = nullptr;
+  WaitMessage mWait;  // on mLbWrong, while the stored pattern is proven
 };

@@ -14,6 +14,7 @@
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
+#include "store/WrongCodeWait.h"
 #include "util/Util.h"
 #include "widgets/KeypadLayout.h"
 
@@ -67,11 +68,20 @@ void SetPinScreen::loadData() {
   mListPass.clear();
   // The stored passcode is never read back: the proof goes through the store's check.
   if (LockCodeStore::hasPin()) {
+    WrongCodeWait::getInstance()->load();
     goToConfirmPass();
+    // Opened during a wait: the wait shows.
+    if (mKeypad) mKeypad->refreshWait();
   } else {
     goToSetPass();
   }
 }
+
+void SetPinScreen::onUpdate(float) {
+  if (mStage == kStageProve && mKeypad) mKeypad->refreshWait();
+}
+
+bool SetPinScreen::isWaiting() const { return mStage == kStageProve && WrongCodeWait::getInstance()->isWaiting(); }
 
 void SetPinScreen::enterStage(int stage, int statusText) {
   if (mKeypad) {
@@ -129,6 +139,8 @@ void SetPinScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
 
 void SetPinScreen::onNumberClick(int keyIndex) {
   if (!mKeypad || mKeypad->isBusy() || mKeypad->isFull()) return;
+  // During a wait a key neither counts, clicks nor vibrates.
+  if (isWaiting()) return;
   if (keyIndex < 0 || keyIndex >= KeypadLayout::kKeyCount) return;
   playClick();
   mKeypad->typeKey(keyIndex);
@@ -149,9 +161,13 @@ void SetPinScreen::onNumberClick(int keyIndex) {
     case kStageProve: {
       const LockCodeStore::PinKeys keys{input[0], input[1], input[2], input[3]};
       if (!LockCodeStore::checkPin(keys)) {
+        WrongCodeWait::getInstance()->recordWrong();
         goToNotEqual();
+        // From the fifth wrong code on, the wait stands where "Wrong password!" would.
+        if (mKeypad) mKeypad->refreshWait();
         break;
       }
+      WrongCodeWait::getInstance()->recordRight();
       goToSetPass();
       if (mMode == 1) {
         // Proven on the way to the pattern: this screen goes first, then the pattern setup

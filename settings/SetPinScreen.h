@@ -2,7 +2,8 @@
 // The passcode setup: a new four-key passcode is entered and then confirmed; a stored one is
 // proven first. Keys act on release here, unlike the lock keypad, and click. Mode 1 proves the
 // stored passcode and goes on to the pattern setup; mode 2 (from the pattern setup) saves the
-// passcode in place of the pattern and makes the phone style the lock style.
+// passcode in place of the pattern and makes the phone style the lock style. A wrong proof counts
+// with the lock's wrong codes, and their wait holds the proof back as it holds the lock.
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -24,6 +25,7 @@ class SetPinScreen : public SettingsScreen {
 
   BaseLayer* onCreateLayer() override;
   void onDestroyLayer() override;
+  void onUpdate(float dt) override;
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
   void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
   void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
@@ -51,6 +53,8 @@ class SetPinScreen : public SettingsScreen {
 
  private:
   void enterStage(int stage, int statusText);
+  // The proof of the stored passcode waits after repeated wrong codes.
+  bool isWaiting() const;
 
   const int mMode;
   int mStage = kStageNone;

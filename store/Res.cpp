@@ -37,4 +37,11 @@ std::string Res::getImgNoel(int index) { return entry(getInstance()->mImgNoel, i
 std::string Res::getImgLunar(int index) { return entry(getInstance()->mImgLunar, index, "R_ImgLunar"); }
 std::string Res::getImgZodiac(int index) { return entry(getInstance()->mImgZodiac, index, "R_ImgZodiac"); }
 std::string Res::getString(int index) { return entry(getInstance()->mString, index, "the text table"); }
+std::string Res::getString(int index, int number) {
+  std::string text = getString(index);
+  const std::size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+  return text;
+}
+
 std::string Res::getSound(int index) { return entry(getInstance()->mSound, index, "R_Sound"); }

@@ -20,6 +20,8 @@ class Res {
   static std::string getImgLunar(int index);
   static std::string getImgZodiac(int index);
   static std::string getString(int index);
+  // A text with a number in it: its "%d" replaced by the number.
+  static std::string getString(int index, int number);
   static std::string getSound(int index);
 
  private:

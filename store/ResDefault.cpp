@@ -175,6 +175,7 @@ const char* const R_StringEng[kStringEngSize] = {
     "My photo",                        // 33
     "Not created img",                 // 34
     "Loadding image...",               // 35
+    "Try again in %d seconds",         // 36, with the seconds left
 };
 
 // Vietnamese texts, same indices as the English ones; entry 35 is empty on purpose (no spinner caption).
@@ -215,6 +216,7 @@ const char* const R_StringVn[kStringVnSize] = {
     "Hình ảnh",                        // 33
     "Không tạo được ảnh!",             // 34
     "",                                // 35
+    "Thử lại sau %d giây",             // 36
 };
 
 // Sounds: the click of buttons and rows.

@@ -67,6 +67,7 @@ inline constexpr int kTextSelectItem = 32;
 inline constexpr int kTextMyPhoto = 33;
 inline constexpr int kTextNotCreatedImg = 34;
 inline constexpr int kTextLoadingImage = 35;
+inline constexpr int kTextTryAgainIn = 36;  // "%d" stands for the seconds (Res::getString(index, number))
 
 // Res::getSound
 inline constexpr int kSoundClick = 0;

@@ -32,4 +32,10 @@ inline constexpr const char* kData = "Data";
 inline constexpr const char* kPinStem = "number_pin";
 inline constexpr const char* kPatternStem = "KeyPosLock";
 
+// Wrong codes in a row, on the locks and the settings' proofs alike (int, 0 when absent), and
+// the wall-clock time of the last one, in milliseconds since the epoch written in decimal (a
+// string: too wide for the store's ints). See WrongCodeWait.
+inline constexpr const char* kWrongCodeCount = "KeyWrongCodeCount";
+inline constexpr const char* kWrongCodeTime = "KeyWrongCodeTime";
+
 }  // namespace StoreKeys

@@ -69,6 +69,7 @@ void KeypadPanel::build(eng::Node* parent, const Style& style) {
   Util::reScaleSprite(mLbWrong.get());
   mLbWrong->setVisible(false);
   parent->addChild(mLbWrong.get(), 0);
+  mWait.setLabel(mLbWrong.get(), mLbWrong->getString());
 
   KeypadLayout::addKeys(parent, mSpKeysOver);
 
@@ -144,6 +145,7 @@ void KeypadPanel::blinkMessage(const std::string& text) {
 }
 
 void KeypadPanel::hideMessage() {
+  mWait.hide();
   mLbWrong->stopAllActions();
   mLbWrong->setVisible(false);
 }

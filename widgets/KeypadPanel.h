@@ -13,6 +13,7 @@
 #include "engine/base/RefVector.h"
 #include "engine/scene/Sprite.h"  // the owning lists release their sprites
 #include "widgets/KeypadLayout.h"
+#include "widgets/WaitMessage.h"
 
 namespace eng {
 class Label;
@@ -51,6 +52,9 @@ class KeypadPanel : public eng::Ref {
   // Shows text in place of the wrong-code message, blinking.
   void blinkMessage(const std::string& text);
   void hideMessage();
+  // The wait after repeated wrong codes, told in place of the wrong-code message (WaitMessage);
+  // the owner calls it where its keys are a code that counts.
+  WaitMessage::Change refreshWait() { return mWait.refresh(); }
   // A shake cut short with its dots never ends by itself.
   void resetBusy() { mIsBusy = false; }
 
@@ -69,4 +73,5 @@ class KeypadPanel : public eng::Ref {
   eng::RefPtr<eng::Label> mLbWrong;
   eng::RefPtr<eng::Label> mLbDelete;
   eng::RefPtr<eng::Label> mLbDeleteAll;
+  WaitMessage mWait;  // on mLbWrong
 };

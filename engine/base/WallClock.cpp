@@ -45,6 +45,16 @@ std::time_t WallClock::now() {
   return std::time(nullptr);
 }
 
+long long WallClock::nowMillis() {
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gFixed) return static_cast<long long>(gStart) * 1000 + static_cast<long long>(std::floor(gAdvanced * 1000));
+  }
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 std::tm WallClock::localNow() {
   std::time_t t = now();
   std::tm tm{};

@@ -15,6 +15,9 @@ class WallClock {
   static void advance(double seconds);
 
   static std::time_t now();
+  // The same clock in milliseconds since the epoch, for what must outlast a restart to the
+  // millisecond (the wait after wrong codes).
+  static long long nowMillis();
   static std::tm localNow();  // local broken-down time of now()
 };
 

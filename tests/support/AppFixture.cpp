@@ -4,12 +4,14 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/HostCalls.h"
 #include "store/Res.h"
+#include "store/WrongCodeWait.h"
 
 namespace testsupport {
 
 void AppFixture::SetUp() {
   EngineFixture::SetUp();
   app::Application::resetInstanceForTests();
+  WrongCodeWait::resetInstance();
   runScene(app::Application::getInstance());
   setLanguage("en");
   auto* host = eng::HostCalls::getInstance();
@@ -44,6 +46,7 @@ void AppFixture::TearDown() {
   eng::HostCalls::getInstance()->unregisterAll();
   eng::Device::clearLanguageOverride();
   eng::WallClock::unfix();
+  WrongCodeWait::resetInstance();
   EngineFixture::TearDown();
 }
 
