@@ -369,3 +369,48 @@ TEST_F(HomeLockScreenTest, TheInstanceLivesFromCreateToDestroy) {
 }
 
 }  // namespace
+
+namespace {
+
+// From the fifth wrong drawing in a row the lock waits: the countdown stands where "Wrong
+// password!" does, steady and once a second; the grid draws nothing and no drawing is checked;
+// then the screen is as before, and the next wrong drawing blinks "Wrong password!" again. A
+// drawing cancelled by the system is no wrong code.
+TEST_F(HomeLockScreenTest, TheFifthWrongDrawingStartsAWaitDuringWhichNothingIsDrawn) {
+  setNow(2027, 3, 3, 9, 41);
+  storePattern({1, 2, 3});
+  HomeLockScreen* screen = show();
+  eng::Label* message = screen->labelWrong();
+  touch(Phase::BEGAN, centre(4).x, centre(4).y);
+  touch(Phase::CANCELLED, centre(4).x, centre(4).y);
+  for (int i = 0; i < 4; ++i) draw({4, 5});
+  EXPECT_EQ(message->getString(), "Wrong password!");
+  draw({4, 5});
+  EXPECT_EQ(message->getString(), "Try again in 30 seconds");
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_EQ(message->getOpacity(), 255);
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount"), 5);
+
+  step(1.2f);
+  EXPECT_EQ(message->getString(), "Try again in 29 seconds");
+  EXPECT_EQ(message->getOpacity(), 255);  // no blink
+  drawThrough({centre(1), centre(2), centre(3)}, false);
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(screen->grid().line(i)->isVisible()) << i;
+  EXPECT_FALSE(screen->grid().isSelected(0));
+  touch(Phase::ENDED, centre(3).x, centre(3).y);
+  EXPECT_FALSE(ended());
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount"), 5);
+
+  step(29);
+  EXPECT_FALSE(message->isVisible());
+  draw({4, 5});  // the sixth waits nothing
+  EXPECT_EQ(message->getString(), "Wrong password!");
+  EXPECT_TRUE(message->isVisible());
+  step(0.5f);
+  EXPECT_LT(message->getOpacity(), 255);  // blinking as before
+  draw({1, 2, 3});
+  EXPECT_TRUE(ended());
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount", -1), 0);
+}
+
+}  // namespace

@@ -375,3 +375,40 @@ TEST_F(SetPassScreenTest, TextsFollowTheLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wrong proofs of the stored pattern count with the lock's wrong codes; from the fifth in a row
+// the proof waits, also on the next opening of the screen: nothing is drawn, and the countdown
+// stands where "Wrong password!" would.
+TEST_F(SetPassScreenTest, WrongProofsCountWithTheLocksAndWaitFromTheFifth) {
+  setNow(2027, 2, 3, 9, 41);
+  storePattern({1, 2, 3, 6, 9, 0, 0, 0, 0});
+  auto screen = open(0);
+  for (int i = 0; i < 4; ++i) {
+    draw({1, 2, 3});
+    EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getString(), "Wrong password!") << i;
+  }
+  draw({1, 2, 3});
+  EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getString(), "Try again in 30 seconds");
+  draw({1, 2, 3, 6, 9});  // the right pattern, refused during the wait
+  EXPECT_TRUE(screen->isCheckOld());
+  EXPECT_TRUE(named<eng::Label>(screen, "lbWrong")->isVisible());
+  EXPECT_EQ(screen->grid().listDraw().size(), 3u);  // still the last wrong drawing: nothing joined
+  EXPECT_FALSE(screen->grid().isSelected(5));
+
+  // Left and opened again: the wait is still there.
+  key();
+  step(1.5f);
+  screen = open(0);
+  EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getString(), "Try again in 29 seconds");
+  EXPECT_TRUE(named<eng::Label>(screen, "lbWrong")->isVisible());
+  step(30);
+  EXPECT_FALSE(named<eng::Label>(screen, "lbWrong")->isVisible());
+  draw({1, 2, 3, 6, 9});
+  EXPECT_FALSE(screen->isCheckOld());
+  reopenStore();
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount", -1), 0);
+}
+
+}  // namespace

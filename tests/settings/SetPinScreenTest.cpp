@@ -8,6 +8,7 @@
 #include "app/BaseDialog.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/WallClock.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"
@@ -452,6 +453,52 @@ TEST_F(SetPinScreenTest, TextsFollowTheLanguage) {
   EXPECT_EQ(label(screen, "lbStatus")->getString(), "Xác nhận lại mật khẩu");
   type("0001");
   EXPECT_EQ(label(screen, "lbWrong")->getString(), "Mật khẩu sai!");
+}
+
+}  // namespace
+
+namespace {
+
+// Wrong proofs of the stored passcode count with the lock's wrong codes; from the fifth in a
+// row the proof waits: keys neither count, click nor vibrate, and the countdown stands where
+// "Wrong password!" would. A wrong confirmation of a new passcode is no wrong code.
+TEST_F(SetPinScreenTest, WrongProofsCountWithTheLocksAndWaitFromTheFifth) {
+  setNow(2027, 2, 3, 9, 41);
+  storePin({0, 1, 2, 3});  // typed as 1 2 3 4
+  auto* store = eng::UserDefault::getInstance();
+  // Four wrong codes on the lock just before.
+  store->setIntegerForKey("KeyWrongCodeCount", 4);
+  store->setStringForKey("KeyWrongCodeTime", std::to_string(eng::WallClock::nowMillis()));
+  store->flush();
+  auto screen = open(0);
+  eng::Label* wrong = label(screen, "lbWrong");
+  EXPECT_FALSE(wrong->isVisible());
+
+  type("1235");
+  EXPECT_EQ(vibrations(), 1);
+  EXPECT_TRUE(wrong->isVisible());
+  EXPECT_EQ(wrong->getString(), "Try again in 30 seconds");
+  step(0.4f);
+  const int clicks = sounds();
+  type("1234");  // the right code, refused during the wait
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageProve);
+  EXPECT_EQ(dotsOn(screen.get()), 0);
+  EXPECT_EQ(vibrations(), 1);
+  EXPECT_EQ(sounds(), clicks);
+  step(10);
+  EXPECT_EQ(wrong->getString(), "Try again in 20 seconds");
+  reopenStore();
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount"), 5);
+
+  step(20);
+  EXPECT_FALSE(wrong->isVisible());
+  type("1234");
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter);
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount", -1), 0);
+  type("5678");
+  type("5679");  // a wrong confirmation
+  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageConfirm);
+  EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount", -1), 0);
 }
 
 }  // namespace

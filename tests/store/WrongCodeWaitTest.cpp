@@ -1,14 +1,13 @@
 // The count of wrong codes in a row and the wait it imposes: the schedule, the clock rules
 // across restarts and a clock set back, and what damage or a store that fails means.
-#include "store/WrongCodeWait.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/UserDefault.h"
-#include "platform/WallClock.h"
+#include "engine/base/WallClock.h"
+#include "engine/storage/UserDefault.h"
 #include "store/CheckedRead.h"
+#include "store/WrongCodeWait.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/StoreHold.h"
 
@@ -41,9 +40,18 @@ TEST_F(WrongCodeWaitTest, TheWaitAfterTheNthWrongCodeInARow) {
     int count;
     long long seconds;
   } cases[] = {
-      {0, 0},      {1, 0},      {4, 0},      {5, 30},     {6, 0},      {9, 0},       {10, 30},    {11, 30},
-      {29, 30},    {30, 60},    {39, 60},    {40, 120},   {49, 120},   {50, 240},    {60, 480},   {70, 960},
-      {80, 1920},  {90, 3840},  {100, 7680}, {110, 15360}, {120, 30720}, {130, 61440}, {139, 61440}, {140, 86400},
+      {0, 0},        {1, 0},
+      {4, 0},        {5, 30},
+      {6, 0},        {9, 0},
+      {10, 30},      {11, 30},
+      {29, 30},      {30, 60},
+      {39, 60},      {40, 120},
+      {49, 120},     {50, 240},
+      {60, 480},     {70, 960},
+      {80, 1920},    {90, 3840},
+      {100, 7680},   {110, 15360},
+      {120, 30720},  {130, 61440},
+      {139, 61440},  {140, 86400},
       {1000, 86400}, {WrongCodeWait::kMaxCount, 86400},
   };
   for (const auto& c : cases) EXPECT_EQ(WrongCodeWait::waitSecondsAfter(c.count), c.seconds) << c.count;
@@ -212,8 +220,8 @@ TEST_F(WrongCodeWaitTest, CheckedReadsTellDamageFromAbsence) {
   struct DecCase {
     const char* key;
     Status status;
-  } decs[] = {{"dec", Status::Valid},         {"decEmpty", Status::Absent}, {"decSpace", Status::Damaged},
-              {"decTail", Status::Damaged},   {"decAsInt", Status::Damaged}, {"missing", Status::Absent}};
+  } decs[] = {{"dec", Status::Valid},       {"decEmpty", Status::Absent},  {"decSpace", Status::Damaged},
+              {"decTail", Status::Damaged}, {"decAsInt", Status::Damaged}, {"missing", Status::Absent}};
   for (const auto& c : decs) EXPECT_EQ(CheckedRead::readDecimal(c.key, 0, 1LL << 50).status, c.status) << c.key;
   EXPECT_EQ(CheckedRead::readDecimal("dec", 0, 1LL << 50).value, 1234567890123LL);
   EXPECT_EQ(CheckedRead::readDecimal("dec", 0, 1000).status, Status::Damaged);
