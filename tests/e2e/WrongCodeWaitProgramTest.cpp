@@ -139,12 +139,12 @@ class WrongCodeWaitProgramTest : public ::testing::TestWithParam<std::tuple<Styl
 
 TEST_P(WrongCodeWaitProgramTest, FiveWrongCodesWaitAndTheWaitOutlastsARestart) {
   // Five wrong codes at about 09:41:40: the countdown, and the right code refused.
-  auto r = lock("2027-02-03T09:41", "wait 40\n" + style().begin + wrongCodes(4) + dumpLine() + "wait 0.1\n" +
-                                        std::string("quit\n"));
+  auto r = lock("2027-02-03T09:41",
+                "wait 40\n" + style().begin + wrongCodes(4) + dumpLine() + "wait 0.1\n" + std::string("quit\n"));
   ASSERT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(shownWait(), 0) << "four wrong codes wait nothing";
-  r = lock("2027-02-03T09:41", "wait 40\n" + style().begin + style().wrongCode + dumpLine() + style().rightCode +
-                                   "wait 1\n" + dumpLine());
+  r = lock("2027-02-03T09:41",
+           "wait 40\n" + style().begin + style().wrongCode + dumpLine() + style().rightCode + "wait 1\n" + dumpLine());
   // The earlier run's clock is a few seconds behind this one's last wrong code: counted afresh.
   EXPECT_EQ(r.status, 2) << "the right code is refused during the wait\n" << r.err;
   EXPECT_GE(shownWait(), 28);
@@ -162,8 +162,8 @@ TEST_P(WrongCodeWaitProgramTest, FiveWrongCodesWaitAndTheWaitOutlastsARestart) {
   EXPECT_LT(left, 25);
 
   // Started during the wait, the program shows it, counts down, and then takes the right code.
-  r = lock("2027-02-03T09:42", style().begin + "wait " + std::to_string(left + 1) + "\n" + dumpLine() +
-                                   style().rightCode);
+  r = lock("2027-02-03T09:42",
+           style().begin + "wait " + std::to_string(left + 1) + "\n" + dumpLine() + style().rightCode);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(shownWait(), 0) << "the countdown is gone once the wait is over";
 
