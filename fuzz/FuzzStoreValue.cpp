@@ -1,6 +1,8 @@
 // Arbitrary rows in the store's table, as a file edited by hand or written by something else
 // would hold them: every read gives the stored value of the right type, the default, or a
-// failure, and listing the store never breaks.
+// failure, and listing the store never breaks. The checked reads never take such a row for a
+// failed read nor for a value outside its bounds, and the wait after wrong codes read from any
+// such row stays within a day.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -13,6 +15,9 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/storage/UserDefault.h"
+#include "store/CheckedRead.h"
+#include "store/StoreKeys.h"
+#include "store/WrongCodeWait.h"
 
 namespace {
 std::string gDir;
@@ -63,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!in.byte(type) || !in.byte(storage) || !in.byte(keyLength) || !in.take(std::size_t(keyLength % 16), key) ||
         !in.byte(valueLength) || !in.take(std::size_t(valueLength), value))
       break;
+    // The high bit of the length puts the row under the keys of the wait after wrong codes.
+    if (keyLength & 0x80) key = count % 2 ? StoreKeys::kWrongCodeTime : StoreKeys::kWrongCodeCount;
     keys[count] = key;
     sqlite3_reset(insert);
     sqlite3_bind_text(insert, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
@@ -96,7 +103,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto n = store->readInteger(key, 7);
     const auto s = store->readString(key, "d");
     if (!b || !n || !s) std::abort();  // the file is readable: no read may fail
+    const auto checkedInt = CheckedRead::readInt(key, 0, 100);
+    const auto checkedDecimal = CheckedRead::readDecimal(key, 0, 1000000);
+    if (checkedInt.status == CheckedRead::Status::Unreadable ||
+        checkedDecimal.status == CheckedRead::Status::Unreadable)
+      std::abort();
+    if (checkedInt.status == CheckedRead::Status::Valid && (checkedInt.value < 0 || checkedInt.value > 100))
+      std::abort();
+    if (checkedDecimal.status == CheckedRead::Status::Valid &&
+        (checkedDecimal.value < 0 || checkedDecimal.value > 1000000))
+      std::abort();
   }
+  WrongCodeWait::resetInstance();
+  WrongCodeWait::getInstance()->load();
+  const int left = WrongCodeWait::getInstance()->secondsLeft();
+  if (left < 0 || left > WrongCodeWait::kMaxWaitSeconds) std::abort();
   std::vector<eng::UserDefault::Entry> entries;
   if (!store->listEntries(entries)) std::abort();
   for (const auto& e : entries) {
