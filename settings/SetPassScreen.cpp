@@ -157,8 +157,9 @@ void SetPassScreen::onTouchEnded(eng::Touch* touch, eng::Event* event) {
       if (!LockCodeStore::checkPattern(drawn)) {
         WrongCodeWait::getInstance()->recordWrong();
         if (mLbWrong) mLbWrong->setVisible(true);
-        // From the fifth wrong code on, the wait stands in its place.
+        // From the fifth wrong code on, the wait stands in its place, over a clear grid.
         mWait.refresh();
+        if (mWait.isShowing()) resetLine();
       } else {
         WrongCodeWait::getInstance()->recordRight();
         mIsCheckOld = false;

@@ -391,6 +391,7 @@ TEST_F(SetPassScreenTest, WrongProofsCountWithTheLocksAndWaitFromTheFifth) {
   }
   draw({1, 2, 3});
   EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getString(), "Try again in 30 seconds");
+  EXPECT_TRUE(visibleLines(screen.get()).empty());
   draw({1, 2, 3, 6, 9});  // the right pattern, refused during the wait
   EXPECT_TRUE(screen->isCheckOld());
   EXPECT_TRUE(named<eng::Label>(screen, "lbWrong")->isVisible());
