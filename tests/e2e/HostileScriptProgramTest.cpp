@@ -46,7 +46,9 @@ TEST_P(HostileScriptTest, IsRefusedAtOnceWithAMessage) {
   for (auto& a : GetParam().make(mDir)) args.push_back(a);
   const auto start = std::chrono::steady_clock::now();
   auto r = runVelmora(args, {}, 20);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // A bound that catches a read running on or waiting on a pipe, not a slow start: a sanitizer's
+  // build on a loaded machine takes seconds to start at all (speed is for make bench).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "") << "nothing ran";
