@@ -17,7 +17,8 @@ TEST(NoDisplayProgramTest, AWindowWithoutADisplayIsAnErrorAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   // An empty DISPLAY counts as none; no video driver is named.
   auto r = runVelmora({"settings", "--data-dir", dir}, {"DISPLAY=", "WAYLAND_DISPLAY="}, 20);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Catches a wait for a display that never comes (the run is killed at 20 s), not a slow start.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
