@@ -120,11 +120,11 @@ void HomeLockScreen::buildClock(BaseLayer* layer) {
   initMonth();
   mLbTime = eng::Label::createWithTTF(LunarCalendar::timeText(mTime.tm_hour, mTime.tm_min), Fonts::kTitle, 150);
   mLbTime->setName("time");
-  mLbTime->setAnchorPoint(eng::Vec2(0, 0.5f));
+  // Centred on its middle, so that every later time stays centred over the date, whatever its
+  // digits' widths.
+  mLbTime->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+  mLbTime->setPosition(360, 1100);
   Util::reScaleSprite(mLbTime);
-  // Centred by the width it shows (a wide screen squeezes it back); later texts keep the
-  // left edge.
-  mLbTime->setPosition(360 - mLbTime->getContentSize().width * mLbTime->getScaleX() / 2, 1100);
   layer->addChild(mLbTime, 0);
   const float belowTime = mLbTime->getPositionY() - mLbTime->getContentSize().height / 2;
 
@@ -369,6 +369,7 @@ void HomeLockScreen::createEffectBub(int index) {
   auto* burst = eng::Sprite::create(Res::getImg(kImgBubbleBurst), eng::Rect(0, 0, kBubbleCell, kBubbleCell));
   if (!burst) return;
   burst->setPosition(PatternGrid::nodeCentre(index));
+  Util::reScaleSprite(burst);
   mLayer->addChild(burst, 4);
   // Plays once and stays on its last frame until the layer goes.
   burst->runAction(eng::Animate::create(eng::Animation::createWithSpriteFrames(mBubbleFrames, kBurstFrameTime)));

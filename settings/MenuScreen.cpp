@@ -133,18 +133,21 @@ void MenuScreen::buildRows(BaseLayer* layer, float w) {
       {kImgMenuRate, kTextMenuRate, 385, "iconRate", "lbRate"},
       {kImgMenuShare, kTextMenuShare, 255, "iconShare", "lbShare"},
   };
+  float shown = w;
   for (const Row& row : rows) {
     eng::Sprite* icon = row.img == kImgMenuLock ? mSpActive : eng::Sprite::create(Res::getImg(row.img));
     if (!icon) continue;
     icon->setName(row.icon);
     icon->setPosition(w, row.y);
     Util::reScaleSprite(icon);
+    if (icon == mSpActive) shown = Util::shownWidth(icon);
     layer->addChild(icon, 0);
   }
+  // The labels start where the lock icon's width, as it shows, puts them.
   for (const Row& row : rows) {
     auto* label = makeLabel(Res::getString(row.text), row.label);
     label->setAnchorPoint(eng::Vec2(0, 0.5f));
-    label->setPosition(2 * w, row.y);
+    label->setPosition(w + shown, row.y);
     Util::reScaleSprite(label);
     layer->addChild(label, 0);
     if (row.img == kImgMenuLock) mLbActive = label;
@@ -161,7 +164,8 @@ void MenuScreen::buildStyleRow(BaseLayer* layer, float w) {
   }
   auto* lbPattern = makeLabel(Res::getString(kTextStylePattern), "lbStylePattern");
   lbPattern->setAnchorPoint(eng::Vec2(0, 0.5f));
-  lbPattern->setPosition(2 * w, kStyleY);
+  // Where the rows below start their labels: the lock icon's width, as it shows, after it.
+  lbPattern->setPosition(w + (mSpActive ? Util::shownWidth(mSpActive) : w), kStyleY);
   Util::reScaleSprite(lbPattern);
   layer->addChild(lbPattern, 0);
   auto* lbIphone = makeLabel(Res::getString(kTextStylePhone), "lbStyleIphone");
@@ -172,9 +176,11 @@ void MenuScreen::buildStyleRow(BaseLayer* layer, float w) {
   mSpStyleIphone = eng::Sprite::create(Res::getImg(kImgMenuStyle));
   if (mSpStyleIphone) {
     mSpStyleIphone->setName("styleIphone");
-    mSpStyleIphone->setPosition(kIphoneRight - lbIphone->getContentSize().width * lbIphone->getScaleX() - kIphoneGap,
-                                kStyleY);
     Util::reScaleSprite(mSpStyleIphone);
+    // As far left of its label as on the design shape, the gap and the icon taken as they show.
+    const float own = mSpStyleIphone->getContentSize().width, shown = Util::shownWidth(mSpStyleIphone);
+    const float edgeGap = (kIphoneGap - own / 2) * (own > 0 ? shown / own : 1);
+    mSpStyleIphone->setPosition(kIphoneRight - Util::shownWidth(lbIphone) - edgeGap - shown / 2, kStyleY);
     layer->addChild(mSpStyleIphone, 0);
   }
   selectStyle(storedStyle());

@@ -73,7 +73,7 @@ void SelectPatternScreen::reUseCell(eng::TableViewCell* cell, long index) {
     icon->setPosition(70, 75);
     Util::reScaleSprite(icon);
     cell->addChild(icon, 0, kTagIcon);
-    iconWidth = icon->getContentSize().width;
+    iconWidth = Util::shownWidth(icon);
   }
   auto* title = eng::Label::createWithTTF(sample->mTitle, Fonts::kTitle, kTitleSize);
   title->setTextColor(eng::Color4B(255, 255, 255, 255));
@@ -84,6 +84,7 @@ void SelectPatternScreen::reUseCell(eng::TableViewCell* cell, long index) {
   if (eng::Node* line = cell->getChildByTag(kTagSeparator)) {
     line->setVisible(true);
   } else if (auto* separator = eng::Sprite::create(Res::getImg(kImgMenuLine))) {
+    separator->setName("line");
     separator->setPosition(360, 5);
     separator->setScaleX(0.9f);
     Util::reScaleSprite(separator);

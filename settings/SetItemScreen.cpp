@@ -74,6 +74,7 @@ void SetItemScreen::buildSlots(BaseLayer* layer) {
     arrow->setPosition(centre.x, centre.y - 4);
     arrow->setScale(1.2f);
     arrow->setRotation(90);
+    Util::reScaleSprite(arrow);  // turned upright: its own height lies across the screen
     auto* move = eng::MoveBy::create(kArrowSwing, eng::Vec2(0, 10));
     auto* squeeze = eng::ScaleBy::create(kArrowSwing, 1, 0.7f);
     arrow->runAction(eng::RepeatForever::create(eng::Sequence::create(move, move->reverse())));

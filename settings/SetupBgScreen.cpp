@@ -1,5 +1,7 @@
 #include "settings/SetupBgScreen.h"
 
+#include <algorithm>
+
 #include "ParserData/ParserJson.h"
 #include "app/Application.h"
 #include "engine/base/RefPtr.h"
@@ -37,6 +39,8 @@ constexpr eng::Vec2 kOkPos{360, 55};
 constexpr float kNextX = 670;
 constexpr float kBlinkFade = 0.5f;
 constexpr float kArrowSwing = 1.0f;
+constexpr float kArrowSwingDistance = 20;
+constexpr float kHintClearance = 8;
 // The header's pieces stand above the preview, which is added later at the background's z.
 constexpr int kZHeader = 10, kZTitle = 11, kZArrows = 3;
 
@@ -75,6 +79,7 @@ BaseLayer* SetupBgScreen::onCreateLayer() {
   buildButtons(layer, header.back);
   buildPreview(layer);
   buildArrows(layer);
+  placeHint();
 
   mListFrame = TickAnimation::frames();
   return layer;
@@ -90,9 +95,10 @@ void SetupBgScreen::buildLibraryRow(BaseLayer* layer) {
   float textY = kLibraryY - 2;
   if (auto* icon = eng::Sprite::create(Res::getImg(kImgThemeUpload))) {
     icon->setName("libraryIcon");
-    const float w = icon->getContentSize().width;
-    icon->setPosition(w, kLibraryY);
     Util::reScaleSprite(icon);
+    // Its own width in from the edge and the text 5 points after it, both as they show.
+    const float w = Util::shownWidth(icon);
+    icon->setPosition(w, kLibraryY);
     layer->addChild(icon, kZTitle);
     textX = icon->getPositionX() + w / 2 + 5;
     textY = icon->getPositionY() - 2;
@@ -109,18 +115,36 @@ void SetupBgScreen::buildHint(BaseLayer* layer) {
   mLbTouch = eng::Label::createWithTTF(Res::getString(kTextTouchToPick), Fonts::kBold, kTextSize);
   mLbTouch->setName("lbTouch");
   mLbTouch->setPosition(kPreviewPos);
+  mLbTouch->setAlignment(eng::TextHAlignment::CENTER);
   Util::reScaleSprite(mLbTouch);
   layer->addChild(mLbTouch, kZHeader);
 
   mSpArrow = eng::Sprite::create(Res::getImg(kImgSegment));
   if (!mSpArrow) return;
   mSpArrow->setName("arrow");
-  mSpArrow->setPosition(kPreviewPos.x - mLbTouch->getContentSize().width / 2 - mSpArrow->getContentSize().width,
-                        kPreviewPos.y - 2);
   Util::reScaleSprite(mSpArrow);
   layer->addChild(mSpArrow, kZHeader);
+}
+
+void SetupBgScreen::placeHint() {
+  // The hint stands centred between the two step arrows with its own arrow left of it; a hint
+  // too wide for that room (the Vietnamese one) wraps onto a second line rather than running
+  // into the arrows or off the screen.
+  const float arrowWidth = mSpArrow ? Util::shownWidth(mSpArrow) : 0;
+  const float left = (mSpPrev ? mSpPrev->getPositionX() + Util::shownWidth(mSpPrev) / 2 : 0) + kHintClearance;
+  const float right = (mSpNext ? mSpNext->getPositionX() - Util::shownWidth(mSpNext) / 2 : 720) - kHintClearance;
+  // At rest the arrow's right end is half its width short of the hint, and its swing (20
+  // points at the design shape, as far as it shows, ending at half its width) stops short of
+  // it too; its left end lies 1.5 widths out.
+  const float half = std::min(right - kPreviewPos.x, kPreviewPos.x - left - 1.5f * arrowWidth);
+  if (Util::shownWidth(mLbTouch) > 2 * half && mLbTouch->getScaleX() > 0)
+    mLbTouch->setMaxLineWidth(2 * half / mLbTouch->getScaleX());
+  if (!mSpArrow) return;
+  mSpArrow->setPosition(kPreviewPos.x - Util::shownWidth(mLbTouch) / 2 - arrowWidth, kPreviewPos.y - 2);
   // Swings toward the hint and swells, both at once, for as long as the screen is up.
-  auto* move = eng::MoveBy::create(kArrowSwing, eng::Vec2(20, 0));
+  const float content = mSpArrow->getContentSize().width;
+  const float swing = content > 0 ? kArrowSwingDistance * arrowWidth / content : 0;
+  auto* move = eng::MoveBy::create(kArrowSwing, eng::Vec2(swing, 0));
   mSpArrow->runAction(eng::RepeatForever::create(eng::Sequence::create(move, move->reverse())));
   auto* swell = eng::ScaleBy::create(kArrowSwing, 0.5f, 1.3f);
   mSpArrow->runAction(eng::RepeatForever::create(eng::Sequence::create(swell, swell->reverse())));

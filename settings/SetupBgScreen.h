@@ -76,6 +76,8 @@ class SetupBgScreen : public SettingsScreen {
  private:
   void buildLibraryRow(BaseLayer* layer);
   void buildHint(BaseLayer* layer);
+  // Places the hint and its arrow between the step arrows (built after them).
+  void placeHint();
   void buildButtons(BaseLayer* layer, eng::MenuItemImage* back);
   void buildPreview(BaseLayer* layer);
   void buildArrows(BaseLayer* layer);

@@ -17,11 +17,25 @@ float Util::coverScale(float w, float h, float boxW, float boxH) {
   return kx >= ky ? kx : ky;
 }
 
+namespace {
+// The view's two factors, screen pixels per design point; (1, 1) without a view.
+eng::Vec2 viewScale() {
+  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
+  if (!view) return eng::Vec2(1, 1);
+  const float sx = view->getScaleX(), sy = view->getScaleY();
+  if (!(sx > 0) || !(sy > 0)) return eng::Vec2(1, 1);
+  return eng::Vec2(sx, sy);
+}
+}  // namespace
+
 void Util::reScaleBackgroung(eng::Node* node) {
   if (!node) return;
   const eng::Size& size = node->getContentSize();
-  float s = coverScale(size.width, size.height, kDesignWidth, kDesignHeight);
-  if (s > 0) node->setScale(s);
+  const eng::Vec2 view = viewScale();
+  // Covered in screen pixels with one factor for both axes, then taken back into design points
+  // axis by axis: the picture shows undistorted however the view stretches the design area.
+  const float k = coverScale(size.width, size.height, kDesignWidth * view.x, kDesignHeight * view.y);
+  if (k > 0) node->setScale(k / view.x, k / view.y);
 }
 
 void Util::reScaleItemLock(eng::Node* node) {
@@ -33,15 +47,31 @@ void Util::reScaleItemLock(eng::Node* node) {
 
 void Util::reScaleSprite(eng::Node* node) {
   if (!node) return;
-  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
-  if (!view) return;
-  float sx = view->getScaleX(), sy = view->getScaleY();
-  if (!(sx > 0) || !(sy > 0)) return;
-  if (sx <= sy) {
-    node->setScaleY(node->getScaleY() * sx / sy);
+  const eng::Vec2 view = viewScale();
+  // How much the view stretches a design point along each of the node's own axes once it is
+  // turned (clockwise): unturned, the horizontal and the vertical factor.
+  const double turn = double(node->getRotation()) * 3.14159265358979323846 / 180;
+  const double c = std::cos(turn), s = std::sin(turn);
+  const double alongX = std::hypot(view.x * c, view.y * s), alongY = std::hypot(view.x * s, view.y * c);
+  if (alongX <= alongY) {
+    node->setScaleY(float(node->getScaleY() * alongX / alongY));
   } else {
-    node->setScaleX(node->getScaleX() * sy / sx);
+    node->setScaleX(float(node->getScaleX() * alongY / alongX));
   }
+}
+
+float Util::pictureScale() {
+  const eng::Vec2 view = viewScale();
+  return std::min(view.x, view.y);
+}
+
+float Util::shownWidth(const eng::Node* node) {
+  if (!node) return 0;
+  // Turned a quarter, the node's height lies along the row.
+  const double turn = std::fmod(std::fabs(double(node->getRotation())), 180.0);
+  const bool upright = turn > 45 && turn < 135;
+  const eng::Size& size = node->getContentSize();
+  return upright ? size.height * std::fabs(node->getScaleY()) : size.width * std::fabs(node->getScaleX());
 }
 
 void Util::reScaleLine(eng::Node* node, float directionX, float directionY) {
@@ -93,27 +123,13 @@ eng::ClippingNode* Util::createCircleImage(eng::Sprite* sprite, float r) {
   return clip;
 }
 
-namespace {
-// Output pixels per design point along the axis the view stretches more: a picture kept at
-// this many pixels a point is never drawn enlarged at a scale of 1. One without a view.
-float pixelsPerPoint() {
-  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
-  if (!view) return 1;
-  const float k = std::max(view->getScaleX(), view->getScaleY());
-  return k > 0 ? k : 1;
-}
-}  // namespace
+int Util::circleImageShortSide(float r) { return int(std::ceil(r * 2 * pictureScale())); }
 
-int Util::circleImageShortSide(float r) { return int(std::ceil(r * 2 * pixelsPerPoint())); }
-
-int Util::itemLockShortSide() { return int(std::ceil(kItemLockSize * pixelsPerPoint())); }
+int Util::itemLockShortSide() { return int(std::ceil(kItemLockSize * pictureScale())); }
 
 eng::Size Util::backgroundCoverSize() {
-  eng::DisplayView* view = eng::Director::getInstance()->getDisplayView();
-  if (!view) return eng::Size(kDesignWidth, kDesignHeight);
-  // The view stretches each axis on its own; kept uniform, the picture must cover the larger.
-  const float k = pixelsPerPoint();
-  return eng::Size(kDesignWidth * k, kDesignHeight * k);
+  const eng::Vec2 view = viewScale();
+  return eng::Size(std::ceil(kDesignWidth * view.x), std::ceil(kDesignHeight * view.y));
 }
 
 eng::ClippingNode* Util::createCircleImage(const std::string& path, float r) {

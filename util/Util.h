@@ -20,13 +20,22 @@ class Util {
   static constexpr float kTextRoom = 680;
   static constexpr unsigned kDiscSegments = 5000;
 
-  // Uniform scale so that the node covers the 720 x 1200 design area (it overflows one axis).
+  // Scale so that the node covers the whole screen keeping its own proportions on screen (in
+  // screen pixels, not design points); placed at the centre, what overflows one axis is cut.
   static void reScaleBackgroung(eng::Node* node);
   // Uniform scale so that the node covers the 170 x 170 lock-item square.
   static void reScaleItemLock(eng::Node* node);
-  // Shrinks back the axis the view stretches more, so the node keeps its own proportions on
-  // screen. Works on the current scale: apply it after the last uniform scale.
+  // Shrinks back the node's axis the view stretches more (after the node's own rotation: a
+  // picture turned a quarter has its x axis upright), so the node keeps its own proportions on
+  // screen. Works on the current scale: apply it once, after the last uniform scale, with the
+  // node's rotation set; its parents are scaled uniformly.
   static void reScaleSprite(eng::Node* node);
+  // Screen pixels per design point at which everything fitted with reScaleSprite shows: the
+  // smaller of the view's two factors (one without a view).
+  static float pictureScale();
+  // The node's width in design points as it shows once the view's stretch is taken back: the
+  // room it takes beside another node on the same row (an icon and its label).
+  static float shownWidth(const eng::Node* node);
   // For a line segment laid along its own x axis (anchored at one end, its length in design
   // points, already turned towards direction): keeps the length unscaled, so the segment still
   // ends where it should however the view stretches each axis, and scales its thickness so that
@@ -42,7 +51,7 @@ class Util {
   static int circleImageShortSide(float r);
   // The same for a picture fitted to the lock-item square (its shorter side covers it).
   static int itemLockShortSide();
-  // The box, in pixels, that a background fitted with reScaleBackgroung covers on this output.
+  // The box, in pixels, that a background fitted with reScaleBackgroung covers: the screen.
   static eng::Size backgroundCoverSize();
   // The same from a picture file; null when the picture cannot be loaded.
   static eng::ClippingNode* createCircleImage(const std::string& path, float r);

@@ -7,6 +7,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/SpriteFrame.h"
 #include "store/Res.h"
+#include "util/Util.h"
 
 bool Progress::isShowing = false;
 Progress* Progress::mInstance = nullptr;
@@ -55,20 +56,6 @@ bool Progress::init() {
   shade->setPosition(0, 0);
   addChild(shade);
 
-  // The spinner stays round on a stretched screen: the axis the view stretches less is
-  // scaled up to match.
-  const eng::Size scale = app::Application::getInstance()->mScale;
-  const float sx = scale.width, sy = scale.height;
-  if (sx > 0 && sy > 0) {
-    if (sx >= sy) {
-      mSpinnerScaleX = kBaseScale;
-      mSpinnerScaleY = kBaseScale * sx / sy;
-    } else {
-      mSpinnerScaleX = kBaseScale * sy / sx;
-      mSpinnerScaleY = kBaseScale;
-    }
-  }
-
   const std::string sheet = Res::getImg(0);
   for (int k = 0; k < kFrameCount; ++k) {
     eng::Rect rect(float(k % 3 * kFrameSide), float(k / 3 * kFrameSide), kFrameSide, kFrameSide);
@@ -79,13 +66,25 @@ bool Progress::init() {
   if (!mSpinner) mSpinner = eng::Sprite::create();
   mSpinner->setPosition(kSpinnerPosition);
   mSpinner->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-  mSpinner->setScaleX(mSpinnerScaleX);
-  mSpinner->setScaleY(mSpinnerScaleY);
+  // The spinner stays round on a stretched screen, taken back as every picture is; each quarter
+  // turn exchanges the two scales (endAnimation), which keeps it round as it turns.
+  mSpinner->setScale(kBaseScale);
+  Util::reScaleSprite(mSpinner);
+  mSpinnerScaleX = mSpinner->getScaleX();
+  mSpinnerScaleY = mSpinner->getScaleY();
   addChild(mSpinner);
 
   auto* caption = eng::Label::createWithTTF(Res::getString(kCaptionText), kCaptionFont, kCaptionSize);
+  caption->setName("caption");
   caption->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-  caption->setPosition(kSpinnerPosition.x, kSpinnerPosition.y - kCaptionDrop);
+  Util::reScaleSprite(caption);
+  // Under the ring as both show, with the gap they have on a screen of the design area's shape:
+  // the ring reaches down by its shown height (the same at every quarter turn, the upright
+  // scale passing to the other axis), the caption up by half its own.
+  const float halfText = caption->getContentSize().height / 2;
+  const float gap = kCaptionDrop - kFrameSide / 2.f * kBaseScale - halfText;
+  const float drop = kFrameSide / 2.f * mSpinnerScaleY + gap + halfText * caption->getScaleY();
+  caption->setPosition(kSpinnerPosition.x, kSpinnerPosition.y - drop);
   caption->setTextColor(eng::Color4B(255, 255, 255, 255));
   addChild(caption);
 

@@ -1,11 +1,16 @@
 #include "widgets/Toast.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/MenuItemImage.h"
 #include "store/Res.h"
 #include "util/Util.h"
 
@@ -18,6 +23,46 @@ constexpr float kFontSize = 40;
 constexpr float kPadX = 20, kPadY = 10, kLabelRaise = 5;
 const eng::Vec2 kPosition(360, 150);
 const eng::Rect kCentre(5, 5, 2, 2);
+
+constexpr float kButtonClearance = 8;
+
+bool shownOnScreen(const eng::Node* node) {
+  for (; node; node = node->getParent())
+    if (!node->isVisible()) return false;
+  return true;
+}
+
+void collectButtons(const eng::Node* node, std::vector<eng::Rect>& boxes) {
+  for (const eng::Node* child : node->getChildren()) {
+    if (!child->isVisible()) continue;
+    if (dynamic_cast<const eng::MenuItemImage*>(child)) {
+      // The item's box in the scene's frame (a menu sits at the origin of its layer).
+      const eng::Rect local = child->getBoundingBox();
+      const eng::Node* parent = child->getParent();
+      const eng::Vec2 low = parent->convertToWorldSpace(local.origin);
+      const eng::Vec2 high = parent->convertToWorldSpace(local.origin + eng::Vec2(local.size.width, local.size.height));
+      boxes.emplace_back(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                         std::fabs(high.y - low.y));
+    }
+    collectButtons(child, boxes);
+  }
+}
+
+// The height at which a w x h toast centred at x covers none of the scene's buttons: its own
+// height unless a button lies under it, else just above the highest button in its way.
+float clearOfButtons(const eng::Node* scene, float x, float y, float w, float h) {
+  std::vector<eng::Rect> buttons;
+  if (scene && shownOnScreen(scene)) collectButtons(scene, buttons);
+  // Lowest first, so that a toast raised over one button is checked against those above it.
+  std::sort(buttons.begin(), buttons.end(),
+            [](const eng::Rect& a, const eng::Rect& b) { return a.origin.y < b.origin.y; });
+  for (const eng::Rect& b : buttons) {
+    const bool acrossX = x - w / 2 < b.origin.x + b.size.width && b.origin.x < x + w / 2;
+    const bool acrossY = y - h / 2 < b.origin.y + b.size.height && b.origin.y < y + h / 2;
+    if (acrossX && acrossY) y = b.origin.y + b.size.height + kButtonClearance + h / 2;
+  }
+  return y;
+}
 
 eng::FiniteTimeAction* fadeInOut(float duration) {
   return eng::Sequence::create(eng::FadeIn::create(Toast::kFade), eng::DelayTime::create(duration),
@@ -46,11 +91,11 @@ Toast* Toast::create(eng::Scene* scene, const std::string& text, float duration)
 void Toast::show() {
   mIsShowing = true;
   auto* label = eng::Label::createWithTTF(mText, kFont, kFontSize);
-  Util::reScaleSprite(label);
   label->setTextColor(eng::Color4B(255, 255, 255, 255));
   label->setMaxLineWidth(kMaxLineWidth);
   label->setAlignment(eng::TextHAlignment::CENTER);
-  // The stretch is taken back twice on the label, as on the phone.
+  // Taken back once: a second time would squeeze the text on any screen not shaped like the
+  // design area.
   Util::reScaleSprite(label);
 
   const float w = label->getContentSize().width * label->getScaleX() + kPadX;
@@ -70,7 +115,9 @@ void Toast::show() {
 
   addChild(background);
   addChild(label);
-  setPosition(kPosition);
+  // Raised over the screen's buttons when one lies where the toast shows (the photo screen's
+  // OK): the message never hides what the user may want to press next.
+  setPosition(kPosition.x, clearOfButtons(mScene, kPosition.x, kPosition.y, w, h));
   if (mScene) mScene->addChild(this, kZ, kTag);
 
   background->setOpacity(1);

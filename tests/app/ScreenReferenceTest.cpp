@@ -3,9 +3,15 @@
 // picture. All on 3 February 2027 at 09:41, when the lock counts down to the lunar New Year.
 //
 // The references live in tests/data/reference/screens/; UPDATE_REFERENCES=1 rewrites them.
+//
+// The same screens at the shapes phones and tablets have are also checked in their scene: every
+// picture and text shows at its own proportions, no text runs off the screen, and the pieces
+// that must stand apart (the background hint and its arrows, a toast and the buttons) do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -20,7 +26,10 @@
 #include "engine/base/FileUtils.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/DisplayView.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/storage/UserDefault.h"
+#include "engine/ui/MenuItemImage.h"
 #include "lock/HomeLockScreen.h"
 #include "lock/LockScreens.h"
 #include "net/DataLoader.h"
@@ -115,6 +124,15 @@ const std::vector<ScreenState>& states() {
       {"themes-photo", 0, Stored::Nothing,
        then(kThemes, {"tap 360 1025", "wait 0.6", "tap 135 800", "pick " + kTestData + "/ref_photo.jpg", "wait 0.2",
                       "tap 585 350", "pick " + kTestData + "/ref_background.png", "wait 1.1"})},
+  };
+  return table;
+}
+
+// States only the shape check visits: a toast over the photo screen's OK button.
+const std::vector<ScreenState>& shapeOnlyStates() {
+  static const std::vector<ScreenState> table = {
+      {"themes-photo-toast", 0, Stored::Nothing,
+       then(kThemes, {"tap 360 1025", "wait 0.6", "tap 135 800", "pick " + kTestData + "/huge_claim.png", "wait 0.5"})},
   };
   return table;
 }
@@ -262,5 +280,138 @@ std::string caseName(const ::testing::TestParamInfo<ScreenCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenReferenceTest, ::testing::ValuesIn(allCases()), caseName);
+
+// ---- shapes
+
+std::vector<ScreenCase> shapeCases() {
+  std::vector<const ScreenState*> all;
+  for (const auto& state : states()) all.push_back(&state);
+  for (const auto& state : shapeOnlyStates()) all.push_back(&state);
+  std::vector<ScreenCase> cases;
+  for (const ScreenState* state : all)
+    for (const char* language : {"vi", "en"})
+      for (auto [w, h] : {std::pair{1080, 2400}, std::pair{540, 1170}, std::pair{1200, 720}, std::pair{1536, 2048}})
+        cases.push_back({state, language, w, h});
+  return cases;
+}
+
+// What a node shows of itself may stretch only when it is a bar or a line meant to span the
+// screen, a box drawn around something else, or while its own animation swells it.
+bool mayStretch(const eng::Node* node) {
+  const std::string kind = node->kind(), name = node->getName();
+  if (kind == "Scale9Sprite" || kind == "LayerColor" || kind == "DrawNode") return true;
+  if (name == "titleBar" || name == "libraryBar" || name.rfind("line", 0) == 0) return true;
+  // The background hint's arrow swells and the photo slots' arrows squeeze as they bounce.
+  return name.rfind("arrow", 0) == 0;
+}
+
+bool shownOnScreen(const eng::Node* node) {
+  for (const eng::Node* n = node; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+// The node's content box in design points.
+eng::Rect worldBox(const eng::Node* node) {
+  const eng::AffineTransform t = node->getNodeToWorldTransform();
+  const eng::Size& size = node->getContentSize();
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const eng::Vec2 corner :
+       {eng::Vec2(0, 0), eng::Vec2(size.width, 0), eng::Vec2(0, size.height), eng::Vec2(size.width, size.height)}) {
+    const eng::Vec2 p = t.apply(corner);
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool overlap(const eng::Rect& a, const eng::Rect& b) {
+  return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+         a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+void collect(eng::Node* node, std::vector<eng::Node*>& out) {
+  out.push_back(node);
+  for (eng::Node* child : node->getChildren()) collect(child, out);
+}
+
+class ScreenShapeTest : public ScreenReferenceTest {
+ protected:
+  // How far the node's picture on screen is from its own proportions: the difference of its two
+  // sides' scales and the cosine of the angle between them (a skew).
+  double distortion(const eng::Node* node) const {
+    const eng::DisplayView* view = director()->getDisplayView();
+    const eng::AffineTransform t = node->getNodeToWorldTransform();
+    const double ux = t.a * view->getScaleX(), uy = t.b * view->getScaleY();
+    const double vx = t.c * view->getScaleX(), vy = t.d * view->getScaleY();
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu == 0 || lv == 0) return 0;
+    return std::max(std::fabs(lu / lv - 1), std::fabs(ux * vx + uy * vy) / (lu * lv));
+  }
+
+  // Every check, on the scene as it stands now.
+  void checkScene(const std::string& when) {
+    std::vector<eng::Node*> nodes;
+    collect(application(), nodes);
+    const eng::Rect screen(-0.5f, -0.5f, 721, 1201);
+    std::vector<eng::Rect> buttons;
+    std::vector<eng::Rect> toasts;
+    eng::Rect hint, arrows[3];
+    bool hasHint = false, hasArrow[3] = {false, false, false};
+    for (eng::Node* node : nodes) {
+      if (!shownOnScreen(node)) continue;
+      const std::string kind = node->kind(), name = node->getName();
+      const bool picture = kind == "Sprite" || kind == "Label" || kind == "ClippingNode";
+      const eng::Rect box = worldBox(node);
+      if (picture && !mayStretch(node) && node->getContentSize().width > 0 && node->getContentSize().height > 0) {
+        EXPECT_LE(distortion(node), 0.02) << when << ": " << kind << " \"" << name << "\" shows stretched";
+      }
+      if (kind == "Label") {
+        eng::NodeInfo info;
+        node->fillInfo(info);
+        // A text on a page turned away lies wholly off the screen; one that shows shows whole.
+        if (!info.text.empty() && overlap(box, screen)) {
+          EXPECT_TRUE(box.origin.x >= screen.origin.x && box.origin.y >= screen.origin.y &&
+                      box.origin.x + box.size.width <= screen.origin.x + screen.size.width &&
+                      box.origin.y + box.size.height <= screen.origin.y + screen.size.height)
+              << when << ": \"" << info.text << "\" runs off the screen";
+        }
+      }
+      if (kind == "MenuItemImage") buttons.push_back(box);
+      if (node->getTag() == 8785768) toasts.push_back(box);
+      if (name == "lbTouch") hint = box, hasHint = true;
+      const char* arrowNames[3] = {"arrow", "prev", "next"};
+      for (int i = 0; i < 3; ++i)
+        if (name == arrowNames[i]) arrows[i] = box, hasArrow[i] = true;
+    }
+    for (const eng::Rect& toast : toasts)
+      for (const eng::Rect& button : buttons)
+        EXPECT_FALSE(overlap(toast, button)) << when << ": a toast covers a button";
+    for (int i = 0; i < 3; ++i) {
+      if (hasHint && hasArrow[i]) {
+        EXPECT_FALSE(overlap(hint, arrows[i])) << when << ": the hint meets an arrow " << i;
+      }
+      if (!hasArrow[i]) continue;
+      EXPECT_TRUE(arrows[i].origin.x >= -0.5f && arrows[i].origin.x + arrows[i].size.width <= 720.5f)
+          << when << ": an arrow " << i << " leaves the screen";
+      for (int j = i + 1; j < 3; ++j) {
+        if (!hasArrow[j]) continue;
+        EXPECT_FALSE(overlap(arrows[i], arrows[j])) << when << ": arrows " << i << " and " << j;
+      }
+    }
+  }
+};
+
+TEST_P(ScreenShapeTest, KeepsItsProportionsAndStandsClear) {
+  const ScreenCase& c = GetParam();
+  startAndPlay(c);
+  // The arrows swing and blink: the pieces stand clear at every moment of a swing.
+  for (int step = 0; step < 6; ++step) {
+    checkScene(c.name() + " +" + std::to_string(step * 10) + " frames");
+    if (HasFailure()) return;
+    for (int f = 0; f < 10; ++f) frame();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapeTest, ::testing::ValuesIn(shapeCases()), caseName);
 
 }  // namespace

@@ -43,6 +43,28 @@ TEST_F(UtilTest, CoverScalesTakeTheLargerFactor) {
   }
 }
 
+TEST_F(UtilTest, ABackgroundCoversTheScreenKeepingItsProportions) {
+  struct Case {
+    float frameW, frameH, w, h;
+    float shownW, shownH;  // pixels
+  } cases[] = {
+      {1080, 2400, 1080, 1920, 1350, 2400},     // taller than the picture: cut left and right
+      {1200, 720, 1080, 1920, 1200, 2133.33f},  // wide: cut top and bottom
+      {540, 1170, 720, 1200, 702, 1170},
+      {1536, 2048, 2000, 1000, 4096, 2048},
+  };
+  for (const auto& c : cases) {
+    director()->getDisplayView()->setFrameSize(c.frameW, c.frameH);
+    const eng::DisplayView* view = director()->getDisplayView();
+    auto* n = nodeOfSize(c.w, c.h);
+    Util::reScaleBackgroung(n);
+    const float shownW = c.w * n->getScaleX() * view->getScaleX(), shownH = c.h * n->getScaleY() * view->getScaleY();
+    EXPECT_NEAR(shownW, c.shownW, 0.05f) << c.frameW << "x" << c.frameH;
+    EXPECT_NEAR(shownH, c.shownH, 0.05f) << c.frameW << "x" << c.frameH;
+    EXPECT_NEAR(shownW / shownH, c.w / c.h, 1e-4);
+  }
+}
+
 TEST_F(UtilTest, ANodeWithoutSizeKeepsAFiniteScale) {
   for (auto size : {eng::Size(0, 0), eng::Size(0, 50), eng::Size(50, 0)}) {
     auto* n = nodeOfSize(size.width, size.height);
@@ -69,6 +91,20 @@ TEST_F(UtilTest, ReScaleSpriteShrinksTheMoreStretchedAxis) {
     Util::reScaleSprite(n);
     EXPECT_NEAR(n->getScaleX(), c.expectX, 1e-5);
     EXPECT_NEAR(n->getScaleY(), c.expectY, 1e-5);
+  }
+  // Turned a quarter, the node's own y axis lies along the screen's width; half a turn changes
+  // nothing.
+  struct Turned {
+    float rotation, expectX, expectY;
+  } turned[] = {{90, 1, 0.5f}, {-90, 1, 0.5f}, {270, 1, 0.5f}, {180, 0.5f, 1}};
+  director()->getDisplayView()->setFrameSize(1440, 1200);
+  for (const auto& t : turned) {
+    auto* n = nodeOfSize(10, 10);
+    n->setRotation(t.rotation);
+    Util::reScaleSprite(n);
+    EXPECT_NEAR(n->getScaleX(), t.expectX, 1e-5) << t.rotation;
+    EXPECT_NEAR(n->getScaleY(), t.expectY, 1e-5) << t.rotation;
+    EXPECT_NEAR(Util::shownWidth(n), 5, 1e-4) << t.rotation;
   }
   // A second call shrinks the same axis again.
   director()->getDisplayView()->setFrameSize(540, 960);

@@ -135,9 +135,10 @@ TEST_F(ProgressTest, NineFramesThenAQuarterTurnWithTheScalesSwapped) {
     float scaleX, scaleY;  // at the start
   } cases[] = {
       {720, 1200, base, base},
-      {1200, 720, base, base * (1200.f / 720) / (720.f / 1200)},  // wider than tall: sx > sy
-      {540, 1200, base * 1.f / 0.75f, base},                      // narrower: sy > sx
+      {1200, 720, base * (720.f / 1200) / (1200.f / 720), base},  // wider than tall: sx > sy
+      {540, 1200, base, base * 0.75f},                            // narrower: sy > sx
   };
+  float designGap = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     setOutput(c.w, c.h);
@@ -146,6 +147,12 @@ TEST_F(ProgressTest, NineFramesThenAQuarterTurnWithTheScalesSwapped) {
     EXPECT_FLOAT_EQ(spinner->getScaleX(), c.scaleX);
     EXPECT_FLOAT_EQ(spinner->getScaleY(), c.scaleY);
     EXPECT_EQ(spinner->getRotation(), 0);
+    // The caption stands under the ring as both show, as far from it as on the design shape.
+    const float captionTop =
+        caption()->getPositionY() + caption()->getContentSize().height * caption()->getScaleY() / 2;
+    const float gap = 600 - 60 * c.scaleY - captionTop;
+    if (c.w == 720) designGap = gap;
+    EXPECT_NEAR(gap, designGap, 0.01f);
 
     // Frame k shows from k x 0.04 s; rows of three, counted from the top. Sampled mid-frame.
     std::vector<eng::Rect> seen;
