@@ -194,7 +194,7 @@ void MenuScreen::buildSeparators(BaseLayer* layer) {
     line->setName("line" + std::to_string(i));
     line->setPosition(360, kRowBase + kRowHeight * float(6 - i));
     line->setScale(0.96f, 1.5f);
-    Util::reScaleSprite(line);
+    Util::reScaleLevelLine(line);
     layer->addChild(line, 5);
   }
 }

@@ -87,7 +87,7 @@ void SelectPatternScreen::reUseCell(eng::TableViewCell* cell, long index) {
     separator->setName("line");
     separator->setPosition(360, 5);
     separator->setScaleX(0.9f);
-    Util::reScaleSprite(separator);
+    Util::reScaleLevelLine(separator);
     cell->addChild(separator, 0, kTagSeparator);
   }
 }

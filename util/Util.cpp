@@ -60,6 +60,12 @@ void Util::reScaleSprite(eng::Node* node) {
   }
 }
 
+void Util::reScaleLevelLine(eng::Node* node) {
+  if (!node) return;
+  const eng::Vec2 view = viewScale();
+  if (view.y > view.x) node->setScaleY(node->getScaleY() * view.x / view.y);
+}
+
 float Util::pictureScale() {
   const eng::Vec2 view = viewScale();
   return std::min(view.x, view.y);

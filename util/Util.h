@@ -30,6 +30,9 @@ class Util {
   // screen. Works on the current scale: apply it once, after the last uniform scale, with the
   // node's rotation set; its parents are scaled uniformly.
   static void reScaleSprite(eng::Node* node);
+  // For a level line meant to span the screen (a separator): its length stretches with the
+  // design area; only its thickness is taken back, so it shows as thick as a picture would.
+  static void reScaleLevelLine(eng::Node* node);
   // Screen pixels per design point at which everything fitted with reScaleSprite shows: the
   // smaller of the view's two factors (one without a view).
   static float pictureScale();

@@ -39,6 +39,37 @@ class Source {
   std::FILE* mFile = nullptr;
 };
 
+// The orientation tag of an EXIF block (the APP1 segment's bytes after its length, n long);
+// 1 when there is none or it cannot be read. Every offset is checked against the segment.
+int exifOrientation(const Source& in, long long start, unsigned n) {
+  unsigned char b[12];
+  if (n < 14 || !in.at(start, b, 6) || std::memcmp(b, "Exif\0\0", 6) != 0) return 1;
+  const long long tiff = start + 6;
+  const unsigned long size = n - 6;
+  if (!in.at(tiff, b, 8)) return 1;
+  const bool little = b[0] == 'I' && b[1] == 'I';
+  if (!little && !(b[0] == 'M' && b[1] == 'M')) return 1;
+  auto u16 = [little](const unsigned char* p) { return little ? le16(p) : be16(p); };
+  auto u32 = [little](const unsigned char* p) {
+    return little ? (unsigned long)(p[3]) << 24 | (unsigned long)(p[2]) << 16 | (unsigned long)(p[1]) << 8 | p[0]
+                  : be32(p);
+  };
+  if (u16(b + 2) != 42) return 1;
+  const unsigned long ifd = u32(b + 4);
+  if (ifd > size || size - ifd < 2 || !in.at(tiff + static_cast<long long>(ifd), b, 2)) return 1;
+  const unsigned entries = u16(b);
+  for (unsigned i = 0; i < entries && i < 1000; ++i) {
+    const unsigned long at = ifd + 2 + 12ul * i;
+    if (at > size || size - at < 12 || !in.at(tiff + static_cast<long long>(at), b, 12)) return 1;
+    if (u16(b) != 0x0112) continue;
+    // A SHORT of count 1, held in the entry itself.
+    if (u16(b + 2) != 3 || u32(b + 4) != 1) return 1;
+    const unsigned value = u16(b + 8);
+    return value >= 1 && value <= 8 ? int(value) : 1;
+  }
+  return 1;
+}
+
 bool readJpeg(const Source& in, ImageHeader& h) {
   long long pos = 2;
   unsigned char b[9];
@@ -57,6 +88,8 @@ bool readJpeg(const Source& in, ImageHeader& h) {
     const unsigned length = be16(b);
     if (length < 2) return false;
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    // The first EXIF block counts; the camera writes it right after the start.
+    if (marker == 0xE1 && h.orientation == 1) h.orientation = exifOrientation(in, pos + 2, length - 2);
     if (frame) {
       if (length < 7 || !in.at(pos, b, 7)) return false;
       h.format = ImageHeader::Format::Jpeg;

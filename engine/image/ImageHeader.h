@@ -12,7 +12,15 @@ class ImageHeader {
   static constexpr long long kMaxPixels = 64LL * 1000 * 1000;
 
   Format format = Format::Png;
-  long long width = 0, height = 0;
+  long long width = 0, height = 0;  // as stored
+  // How a camera stored a JPEG (its EXIF orientation tag, 1 to 8): 1 upright, 2 mirrored, 3
+  // turned half, 4 flipped, 5 to 8 turned a quarter (and mirrored for 5 and 7). 1 without a tag.
+  int orientation = 1;
+
+  // The picture's size once it stands as it should be seen.
+  bool turnsQuarter() const { return orientation >= 5 && orientation <= 8; }
+  long long uprightWidth() const { return turnsQuarter() ? height : width; }
+  long long uprightHeight() const { return turnsQuarter() ? width : height; }
 
   // Reads the header of the stream from its start and rewinds it. False for a format not
   // known here, a header that is cut short, or a size of zero.

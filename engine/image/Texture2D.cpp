@@ -116,6 +116,86 @@ struct JpegError {
 
 void jpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
+// A row of C, M, Y, K bytes turned, in place, into cairo's B, G, R, X. Photoshop's files (those
+// with an Adobe marker) store the inks inverted, 255 meaning none; others store the ink itself.
+void cmykToBgrx(unsigned char* row, int width, bool inverted) {
+  for (int x = 0; x < width; ++x) {
+    unsigned char* p = row + 4 * x;
+    int c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    p[0] = (unsigned char)((y * k + 127) / 255);
+    p[1] = (unsigned char)((m * k + 127) / 255);
+    p[2] = (unsigned char)((c * k + 127) / 255);
+    p[3] = 255;
+  }
+}
+
+// One row from the decoder into out, in cairo's byte order whatever the picture's colours.
+void readRow(jpeg_decompress_struct& info, unsigned char* out) {
+  JSAMPROW row = out;
+  jpeg_read_scanlines(&info, &row, 1);
+  if (info.out_color_space == JCS_CMYK) cmykToBgrx(out, int(info.output_width), info.saw_Adobe_marker);
+}
+
+// The cairo transform that stands a picture stored w x h upright, for its EXIF orientation:
+// from the stored pixels to the upright ones.
+cairo_matrix_t uprightTransform(int orientation, double w, double h) {
+  cairo_matrix_t m;
+  switch (orientation) {
+    case 2:
+      cairo_matrix_init(&m, -1, 0, 0, 1, w, 0);
+      break;
+    case 3:
+      cairo_matrix_init(&m, -1, 0, 0, -1, w, h);
+      break;
+    case 4:
+      cairo_matrix_init(&m, 1, 0, 0, -1, 0, h);
+      break;
+    case 5:
+      cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0);
+      break;
+    case 6:
+      cairo_matrix_init(&m, 0, 1, -1, 0, h, 0);
+      break;
+    case 7:
+      cairo_matrix_init(&m, 0, -1, -1, 0, h, w);
+      break;
+    case 8:
+      cairo_matrix_init(&m, 0, -1, 1, 0, 0, w);
+      break;
+    default:
+      cairo_matrix_init_identity(&m);
+      break;
+  }
+  return m;
+}
+
+// The picture stood upright: a new surface (the old one is freed), or the same one when it is
+// upright already. Whole pixels move, none is blended.
+cairo_surface_t* standUpright(cairo_surface_t* surface, int orientation) {
+  if (orientation < 2 || orientation > 8) return surface;
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const bool quarter = orientation >= 5;
+  cairo_surface_t* upright =
+      ImageSurface::create(cairo_image_surface_get_format(surface), quarter ? h : w, quarter ? w : h);
+  if (cairo_surface_status(upright) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(upright);
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(upright);
+  const cairo_matrix_t m = uprightTransform(orientation, w, h);
+  cairo_transform(cr, &m);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  cairo_surface_mark_dirty(upright);
+  return upright;
+}
+
 // The rows of a decode at the decoder's scale, blended into a tw x th picture as they come:
 // each pixel from the four nearest decoded ones (for reductions to half or more as good as a
 // bilinear filter), with only two decoded rows in memory instead of the whole picture.
@@ -139,8 +219,7 @@ void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned cha
   auto slot = [&](int r) { return rows + std::size_t(r & 1) * rowBytes; };
   auto readTo = [&](int r) {
     while (have < r) {
-      JSAMPROW row = slot(have + 1);
-      jpeg_read_scanlines(&info, &row, 1);
+      readRow(info, slot(have + 1));
       ++have;
     }
   };
@@ -168,6 +247,9 @@ void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned cha
 // 12-megapixel picture never exists at full size in memory. Null when libjpeg cannot read it.
 // When the decoder's scale is up to twice the kept size, its rows are blended straight into
 // the kept size; otherwise the picture comes back at the decoder's scale.
+//
+// The picture comes back as stored (the caller stands it upright), so a cover box is given as
+// stored too. CMYK pictures come back in RGB.
 cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fullW, int& fullH) {
   jpeg_decompress_struct info;
   JpegError error;
@@ -196,7 +278,11 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fu
   while (m > 1 && double(m / 2) / 8 >= keep) m /= 2;
   info.scale_num = unsigned(m);
   info.scale_denom = 8;
-  info.out_color_space = JCS_EXT_BGRX;  // cairo's RGB24 byte order on a little-endian machine
+  // cairo's RGB24 byte order on a little-endian machine; the decoder gives CMYK only as CMYK,
+  // which readRow turns into the same order.
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  if (cmyk && info.num_components != 4) longjmp(error.jump, 1);
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   jpeg_start_decompress(&info);
   const int sw = int(info.output_width), sh = int(info.output_height);
   const int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
@@ -213,10 +299,7 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fu
     std::free(rows);
     rows = nullptr;
   } else {
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = data + size_t(info.output_scanline) * stride;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
+    while (info.output_scanline < info.output_height) readRow(info, data + size_t(info.output_scanline) * stride);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
@@ -392,18 +475,26 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cov
   }
   if (header.format == ImageHeader::Format::Jpeg) {
     int fullW = 0, fullH = 0;
-    cairo_surface_t* surface = decodeJpegKept(f, maxSide, cover, fullW, fullH);
+    // A box to cover is given upright; the picture is decoded as stored.
+    const Size storedCover = header.turnsQuarter() ? Size(cover.height, cover.width) : cover;
+    cairo_surface_t* surface = decodeJpegKept(f, maxSide, storedCover, fullW, fullH);
     std::rewind(f);
     if (surface) {
-      const double keep = keepScale(fullW, fullH, maxSide, cover);
+      const double keep = keepScale(fullW, fullH, maxSide, storedCover);
       int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
       if (cairo_image_surface_get_width(surface) != tw || cairo_image_surface_get_height(surface) != th) {
         cairo_surface_t* exact = scaled(surface, tw, th);
         cairo_surface_destroy(surface);
         surface = exact;
       }
+      // A camera's portrait photo is stored on its side with a tag saying so.
+      surface = standUpright(surface, header.orientation);
+      if (!surface) {
+        result.error = "no memory for the picture";
+        return result;
+      }
       result.surface = surface;
-      result.contentSize = Size{float(fullW), float(fullH)};
+      result.contentSize = header.turnsQuarter() ? Size{float(fullH), float(fullW)} : Size{float(fullW), float(fullH)};
       result.hasAlpha = false;
       return result;
     }

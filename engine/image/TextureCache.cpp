@@ -106,7 +106,7 @@ Size TextureCache::pictureSize(const std::string& path) {
   ImageHeader header;
   const bool read = ImageHeader::read(f, header) && header.withinBudget();
   std::fclose(f);
-  return read ? Size(float(header.width), float(header.height)) : Size();
+  return read ? Size(float(header.uprightWidth()), float(header.uprightHeight())) : Size();
 }
 
 void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pictures) {

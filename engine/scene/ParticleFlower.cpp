@@ -264,15 +264,25 @@ void ParticleFlower::update(float dt) {
   if (!mParticles.empty()) markDirty();
 }
 
+float ParticleFlower::dotScale(const Renderer& renderer) { return std::min(renderer.scaleX(), renderer.scaleY()); }
+
+Vec2 ParticleFlower::devicePoint(const Renderer& renderer, const Particle& p) {
+  // The point it was emitted from follows the design area's stretch (it is where the finger
+  // was); the swirl around it keeps its own shape, as the dots keep theirs: round.
+  const float sx = renderer.scaleX(), sy = renderer.scaleY(), k = dotScale(renderer);
+  const float height = float(renderer.height());
+  return Vec2(p.origin.x * sx + (p.pos.x - p.origin.x) * k, height - (p.origin.y * sy + (p.pos.y - p.origin.y) * k));
+}
+
 bool ParticleFlower::deviceBounds(const Renderer& renderer, const AffineTransform&, Rect& out) const {
   // Dots live in the world, wherever they were emitted: the box of them all.
-  const float sx = renderer.scaleX(), sy = renderer.scaleY(), k = (sx + sy) / 2;
-  const float height = float(renderer.height());
+  const float k = dotScale(renderer);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (const auto& p : mParticles) {
     if (p.size <= 0) continue;
     const float r = std::clamp(p.size * k, 1.f, 512.f) / 2 + 2;
-    const float x = p.pos.x * sx, y = height - p.pos.y * sy;
+    const Vec2 at = devicePoint(renderer, p);
+    const float x = at.x, y = at.y;
     x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
   }
   out = x0 <= x1 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
@@ -290,9 +300,7 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
   renderer.setTransform(AffineTransform::identity());
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);  // glowing dots add up
   cairo_identity_matrix(cr);
-  // Device pixels: the design area is stretched per axis, the dots stay round.
-  const float sx = renderer.scaleX(), sy = renderer.scaleY(), k = (sx + sy) / 2;
-  const float height = float(renderer.height());
+  const float k = dotScale(renderer);
   // Hundreds of small dots: added straight onto the target's pixels, within its clip, when
   // that is made of whole-pixel rectangles, which spares cairo's set-up of every single mask;
   // the pixels are the same.
@@ -306,7 +314,8 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
     float a = std::clamp(p.color.a, 0.f, 1.f) * alpha;
     if (a <= 0.004f) continue;
     const int d = std::clamp(int(std::lround(p.size * k)), 1, 512);
-    const double x = std::round(p.pos.x * sx - d / 2.0), y = std::round(height - p.pos.y * sy - d / 2.0);
+    const Vec2 at = devicePoint(renderer, p);
+    const double x = std::round(at.x - d / 2.0), y = std::round(at.y - d / 2.0);
     if (direct) {
       const double r = std::clamp(double(p.color.r), 0.0, 1.0), g = std::clamp(double(p.color.g), 0.0, 1.0),
                    b = std::clamp(double(p.color.b), 0.0, 1.0);

@@ -38,6 +38,11 @@ class ParticleFlower : public Node {
     float life;
   };
   void emit();
+  // Device pixels per design point of a dot and of its swirl: the view's smaller factor, so
+  // that neither is stretched on a screen of another shape than the design area.
+  static float dotScale(const Renderer& renderer);
+  // Where a particle shows, in device pixels (origin top left).
+  static Vec2 devicePoint(const Renderer& renderer, const Particle& p);
 
   int mTotal = 250;
   float mEmissionRate = 0, mEmitCounter = 0;

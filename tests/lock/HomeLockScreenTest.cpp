@@ -325,12 +325,26 @@ TEST_F(HomeLockScreenTest, ALunarTextOpenAcrossTheTurnOf2035MovesOn) {
   EXPECT_EQ(screen->labelTet()->getString(), "Còn 27 ngày nữa là Tết.");
 }
 
-TEST_F(HomeLockScreenTest, TheClockIsCentredAtEverySize) {
-  for (auto [w, h] : {std::pair{720.f, 1200.f}, {1200.f, 720.f}, {1080.f, 1920.f}, {1536.f, 2048.f}, {540.f, 1170.f}}) {
+TEST_F(HomeLockScreenTest, TheClockStaysCentredOverTheDateForEveryTimeAndSize) {
+  // A wide first time followed by narrower and wider ones, and the turn of a day.
+  struct Shown {
+    int hour, minute;
+    const char* text;
+  };
+  const Shown times[] = {{11, 11, "11:11"}, {20, 8, "20:08"}, {23, 58, "23:58"}, {0, 0, "00:00"}, {1, 11, "01:11"}};
+  for (auto [w, h] : {std::pair{720.f, 1200.f}, {1200.f, 720.f}, {1080.f, 2400.f}, {1536.f, 2048.f}, {540.f, 1170.f}}) {
     director()->getDisplayView()->setFrameSize(w, h);
+    setNow(2027, 3, 10, times[0].hour, times[0].minute);
     HomeLockScreen* screen = show();
-    const eng::Rect box = screen->labelTime()->getBoundingBox();
-    EXPECT_NEAR(box.origin.x + box.size.width / 2, 360, 0.01) << w << "x" << h;
+    for (const Shown& t : times) {
+      setNow(2027, 3, 10, t.hour, t.minute);
+      step(0.1f);
+      ASSERT_EQ(screen->labelTime()->getString(), t.text);
+      const eng::Rect time = screen->labelTime()->getBoundingBox();
+      const eng::Rect date = screen->labelDate()->getBoundingBox();
+      EXPECT_NEAR(time.origin.x + time.size.width / 2, 360, 0.01) << t.text << " at " << w << "x" << h;
+      EXPECT_NEAR(date.origin.x + date.size.width / 2, 360, 0.01) << t.text << " at " << w << "x" << h;
+    }
     application()->finishCurrentScreen();
     frame();
   }

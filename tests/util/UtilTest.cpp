@@ -114,6 +114,20 @@ TEST_F(UtilTest, ReScaleSpriteShrinksTheMoreStretchedAxis) {
   EXPECT_NEAR(n->getScaleY(), 0.9375f * 0.9375f, 1e-5);
 }
 
+TEST_F(UtilTest, ALevelLineSpansTheScreenAndOnlyItsThicknessIsTakenBack) {
+  struct Case {
+    float frameW, frameH, expectY;
+  } cases[] = {{720, 1200, 1.5f}, {1200, 720, 1.5f}, {1080, 2400, 1.5f * 0.75f}, {540, 1170, 1.5f * 0.75f / 0.975f}};
+  for (const auto& c : cases) {
+    director()->getDisplayView()->setFrameSize(c.frameW, c.frameH);
+    auto* n = nodeOfSize(720, 4);
+    n->setScale(0.96f, 1.5f);
+    Util::reScaleLevelLine(n);
+    EXPECT_FLOAT_EQ(n->getScaleX(), 0.96f) << c.frameW << "x" << c.frameH;
+    EXPECT_NEAR(n->getScaleY(), c.expectY, 1e-5) << c.frameW << "x" << c.frameH;
+  }
+}
+
 TEST_F(UtilTest, CircleImageCoversTheDiscAndCentresThePicture) {
   const std::string data = VELMORA_TEST_DATA;
   auto* clip = Util::createCircleImage(data + "/ref_photo.jpg", 100);  // 400 x 200
