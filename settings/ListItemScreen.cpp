@@ -153,7 +153,9 @@ void ListItemScreen::reUseCell(eng::TableViewCell* cell, long index) {
 void ListItemScreen::createEffectSelectPackage(eng::TableViewCell* cell) {
   auto* mark = TickAnimation::createSprite();
   if (!mark) return;
-  mark->setPosition(50, 50);
+  // On the picture's lower left corner, wherever the picture's shape puts it.
+  mark->setPosition(eng::Vec2(kCellWidth / 2, kCellHeight / 2) +
+                    Util::shownOffset(eng::Vec2(50 - kCellWidth / 2, 50 - kCellHeight / 2)));
   mark->setScale(0.5f);
   Util::reScaleSprite(mark);
   cell->addChild(mark, 0, kTagMark);

@@ -71,6 +71,12 @@ float Util::pictureScale() {
   return std::min(view.x, view.y);
 }
 
+eng::Vec2 Util::shownOffset(const eng::Vec2& offset) {
+  const eng::Vec2 view = viewScale();
+  const float k = std::min(view.x, view.y);
+  return eng::Vec2(offset.x * k / view.x, offset.y * k / view.y);
+}
+
 float Util::shownWidth(const eng::Node* node) {
   if (!node) return 0;
   // Turned a quarter, the node's height lies along the row.

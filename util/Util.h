@@ -36,6 +36,9 @@ class Util {
   // Screen pixels per design point at which everything fitted with reScaleSprite shows: the
   // smaller of the view's two factors (one without a view).
   static float pictureScale();
+  // An offset in design points from a picture fitted with reScaleSprite to a part of it (a mark
+  // on its corner), as far as it shows: taken back as the picture is, so it keeps to the picture.
+  static eng::Vec2 shownOffset(const eng::Vec2& offset);
   // The node's width in design points as it shows once the view's stretch is taken back: the
   // room it takes beside another node on the same row (an icon and its label).
   static float shownWidth(const eng::Node* node);

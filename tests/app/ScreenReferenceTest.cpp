@@ -160,6 +160,19 @@ std::vector<ScreenCase> allCases() {
     for (auto [w, h] : {std::pair{1200, 720}, std::pair{1080, 1920}, std::pair{1536, 2048}})
       cases.push_back({&state, "vi", w, h});
   }
+  // Both lock styles and the settings screens with pictures of their own, in both languages, on
+  // the shape of most phones (20:9) and on a wide screen.
+  for (const auto& state : states()) {
+    const std::string name = state.name;
+    if (name != "pattern" && name != "clock" && name != "menu" && name != "themes-noel" && name != "themes-photo" &&
+        name != "background-setup")
+      continue;
+    for (const char* language : {"vi", "en"})
+      for (auto [w, h] : {std::pair{1080, 2400}, std::pair{1200, 720}}) {
+        const bool listed = std::string(language) == "vi" && w == 1200 && (name == "pattern" || name == "clock");
+        if (!listed) cases.push_back({&state, language, w, h});
+      }
+  }
   return cases;
 }
 

@@ -128,6 +128,18 @@ TEST_F(UtilTest, ALevelLineSpansTheScreenAndOnlyItsThicknessIsTakenBack) {
   }
 }
 
+TEST_F(UtilTest, AnOffsetToAPartOfAPictureIsTakenBackAsThePictureIs) {
+  for (auto [w, h] : {std::pair{720.f, 1200.f}, {1200.f, 720.f}, {1080.f, 2400.f}}) {
+    director()->getDisplayView()->setFrameSize(w, h);
+    auto* picture = nodeOfSize(140, 100);
+    Util::reScaleSprite(picture);
+    const eng::Vec2 corner = Util::shownOffset(eng::Vec2(-70, -50));
+    // The picture's own corner, as it shows.
+    EXPECT_NEAR(corner.x, -70 * picture->getScaleX(), 1e-4) << w << "x" << h;
+    EXPECT_NEAR(corner.y, -50 * picture->getScaleY(), 1e-4) << w << "x" << h;
+  }
+}
+
 TEST_F(UtilTest, CircleImageCoversTheDiscAndCentresThePicture) {
   const std::string data = VELMORA_TEST_DATA;
   auto* clip = Util::createCircleImage(data + "/ref_photo.jpg", 100);  // 400 x 200
