@@ -137,7 +137,7 @@ void SetupBgScreen::placeHint() {
   // points at the design shape, as far as it shows, ending at half its width) stops short of
   // it too; its left end lies 1.5 widths out.
   const float half = std::min(right - kPreviewPos.x, kPreviewPos.x - left - 1.5f * arrowWidth);
-  if (Util::shownWidth(mLbTouch) > 2 * half && mLbTouch->getScaleX() > 0)
+  if (half > 0 && Util::shownWidth(mLbTouch) > 2 * half && mLbTouch->getScaleX() > 0)
     mLbTouch->setMaxLineWidth(2 * half / mLbTouch->getScaleX());
   if (!mSpArrow) return;
   mSpArrow->setPosition(kPreviewPos.x - Util::shownWidth(mLbTouch) / 2 - arrowWidth, kPreviewPos.y - 2);

@@ -36,7 +36,7 @@ void collectButtons(const eng::Node* node, std::vector<eng::Rect>& boxes) {
   for (const eng::Node* child : node->getChildren()) {
     if (!child->isVisible()) continue;
     if (dynamic_cast<const eng::MenuItemImage*>(child)) {
-      // The item's box in the scene's frame (a menu sits at the origin of its layer).
+      // The item's box in the scene's frame, through its parents.
       const eng::Rect local = child->getBoundingBox();
       const eng::Node* parent = child->getParent();
       const eng::Vec2 low = parent->convertToWorldSpace(local.origin);
