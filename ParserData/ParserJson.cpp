@@ -37,6 +37,18 @@ eng::RefVector<BgModel> ParserJson::getBgImage(const std::string& text) {
   return models;
 }
 
+bool ParserJson::readsAsList(const std::string& text) {
+  rapidjson::Document document;
+  if (text.size() <= kMaxTextBytes) document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  if (text.size() > kMaxTextBytes || document.HasParseError() || text.find('\0') != std::string::npos) {
+    eng::log("Parse Err");
+    return false;
+  }
+  if (!document.IsObject()) return false;
+  const auto data = document.FindMember("data");
+  return data != document.MemberEnd() && data->value.IsArray();
+}
+
 std::string ParserJson::getString(const rapidjson::Value& value) {
   if (!value.IsString()) return "";
   return std::string(value.GetString(), value.GetStringLength());

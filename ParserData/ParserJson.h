@@ -20,6 +20,11 @@ class ParserJson {
   // "Parse Err" and gives an empty list, as does a document without a "data" array.
   static eng::RefVector<BgModel> getBgImage(const std::string& text);
 
+  // Whether text is a page of the list at all: JSON within the size limit whose "data" is an
+  // array (an empty one is the end of the list). Only such an answer may stand for the page.
+  // Text that is not JSON logs "Parse Err".
+  static bool readsAsList(const std::string& text);
+
   // The string of a string value; "" for null and for any other type.
   static std::string getString(const rapidjson::Value& value);
 };

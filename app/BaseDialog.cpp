@@ -30,9 +30,9 @@ void BaseDialog::registerTouch() {
   auto* listener = eng::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(false);
   listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-  listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
-  listener->onTouchEnded = [](eng::Touch*, eng::Event*) {};
-  listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
+  listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
+  listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
+  listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchCancelled(t, e); };
   eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
   mTouchListener = listener;
 }

@@ -7,13 +7,15 @@
 #include <functional>
 #include <string>
 
+#include "host/GallaryHelper.h"
+
 class DesktopHost {
  public:
   struct Options {
     std::string dataDir;   // where the host keeps its own file
     bool headless = true;  // no display: the picker is answered by scripts only
   };
-  static constexpr const char* kPhotoFolder = "DesiredSubfolderName";
+  static constexpr const char* kPhotoFolder = GallaryHelper::kPhotoFolder;
   static constexpr long long kMaxPhotoBytes = 64ll * 1024 * 1024;
 
   static void install(const Options& options);

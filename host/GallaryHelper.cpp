@@ -1,5 +1,9 @@
 #include "host/GallaryHelper.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/FileUtils.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/HostCalls.h"
 #include "engine/scene/Director.h"
@@ -10,6 +14,30 @@ GallaryHelper* GallaryHelper::getInstance() {
   // made once, safely from either.
   static GallaryHelper* const instance = new GallaryHelper();
   return instance;
+}
+
+std::string GallaryHelper::photoFolder() {
+  const std::string root = eng::FileUtils::getInstance()->getWritablePath();
+  if (root.empty()) return "";
+  return root + kPhotoFolder;
+}
+
+bool GallaryHelper::isPhotoCopy(const std::string& path) {
+  const std::string folder = photoFolder();
+  if (folder.empty() || path.empty()) return false;
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(path).lexically_normal();
+  if (!file.has_filename() || file.filename() == "." || file.filename() == "..") return false;
+  return file.parent_path() == fs::path(folder).lexically_normal();
+}
+
+void GallaryHelper::discardCopy(const std::string& path) {
+  if (!isPhotoCopy(path)) return;
+  std::error_code ec;
+  // A link in the folder goes itself; what it points at is never followed.
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status))) return;
+  std::filesystem::remove(path, ec);
 }
 
 void GallaryHelper::request(const char* method, Callback callback, const void* owner) {
@@ -40,17 +68,20 @@ void GallaryHelper::withdraw(const void* owner) {
   ++mGeneration;
 }
 
-void GallaryHelper::postToMainThread(const void* owner, std::function<void()> work) {
+void GallaryHelper::postToMainThread(const void* owner, std::function<void()> work, std::string answer) {
   unsigned long generation;
   {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     generation = mGeneration;
   }
   eng::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-      [this, owner, generation, work = std::move(work)]() {
+      [this, owner, generation, work = std::move(work), answer = std::move(answer)]() {
         {
           std::lock_guard<std::recursive_mutex> lock(mMutex);
-          if (mOwner != owner || mGeneration != generation) return;
+          if (mOwner != owner || mGeneration != generation) {
+            discardCopy(answer);
+            return;
+          }
         }
         work();
       });
@@ -59,7 +90,12 @@ void GallaryHelper::postToMainThread(const void* owner, std::function<void()> wo
 void GallaryHelper::deliver(const char* path) {
   // Held while the callback runs, so a withdraw on the main thread waits for it to finish.
   std::lock_guard<std::recursive_mutex> lock(mMutex);
-  if (!mCallback || !path) return;
+  if (!path) return;
+  if (!mCallback) {
+    // Nobody waits for this photo: its copy would lie there for ever.
+    discardCopy(path);
+    return;
+  }
   Callback callback = mCallback;
   callback(std::string(path));
 }

@@ -10,8 +10,8 @@
 
 std::string DataLoader::cachePathFor(const std::string& url) { return CachePath::forUrl(kCacheFolder, url, ".txt"); }
 
-void DataLoader::loadDataOrvik(std::string url, BeginCallback onBegin, FailCallback onFail, CompleteCallback onComplete,
-                               bool useCache, int type) {
+std::uint64_t DataLoader::loadDataOrvik(std::string url, BeginCallback onBegin, FailCallback onFail,
+                                        CompleteCallback onComplete, bool useCache, int type, AcceptCallback accept) {
   auto* loader = new DataLoader();
   loader->mUrl = std::move(url);
   loader->mTypeLoadding = type;
@@ -19,35 +19,48 @@ void DataLoader::loadDataOrvik(std::string url, BeginCallback onBegin, FailCallb
   loader->mOnBegin = std::move(onBegin);
   loader->mOnFail = std::move(onFail);
   loader->mOnComplete = std::move(onComplete);
+  loader->mAccept = std::move(accept);
   if (useCache && type == TYPE_LOAD_CACHE_FIRST) {
     const std::string path = cachePathFor(loader->mUrl);
     if (eng::FileUtils::getInstance()->isFileExist(path)) {
       loader->processData(path);
       delete loader;
-      return;
+      return 0;
     }
   }
-  loader->startDownloadOrvik(loader->mUrl);
+  return loader->startDownloadOrvik(loader->mUrl);
 }
 
-void DataLoader::startDownloadOrvik(const std::string& url) {
+std::uint64_t DataLoader::startDownloadOrvik(const std::string& url) {
   if (mOnBegin) mOnBegin();
   // The request's callback owns the loader: it goes when the response has been handled, or
   // with the request when the client is shut down first.
   std::shared_ptr<DataLoader> self(this);
   eng::HttpRequest* request = eng::HttpRequest::create();
   request->setUrl(url);
+  request->setTimeout(kTimeoutSeconds);
   request->setResponseCallback([self](eng::HttpClient* client, eng::HttpResponse* response) {
     self->onHttpRequestCompletedOrvik(client, response);
   });
   eng::HttpClient* client = eng::HttpClient::getInstance();
   client->setTimeoutForConnect(kConnectTimeoutSeconds);
-  client->send(request);
+  return client->send(request);
 }
 
 void DataLoader::onHttpRequestCompletedOrvik(eng::HttpClient*, eng::HttpResponse* response) {
-  const bool ok =
+  std::string text;
+  bool ok =
       response && response->isSucceed() && response->getResponseCode() == 200 && !response->getResponseData()->empty();
+  if (ok) {
+    const std::vector<char>& data = *response->getResponseData();
+    text.assign(data.begin(), data.end());
+    // An answer that is not what was asked for (a proxy's HTML page) is no better than none,
+    // and must never replace the last good copy.
+    if (mAccept && !mAccept(text)) {
+      eng::log("%s: the answer is not what was asked for", mUrl.c_str());
+      ok = false;
+    }
+  }
   if (!ok) {
     if (!mOnFail) return;
     if (mTypeLoadding != TYPE_LOAD_NETWORK_FIRST) {
@@ -62,8 +75,6 @@ void DataLoader::onHttpRequestCompletedOrvik(eng::HttpClient*, eng::HttpResponse
     }
     return;
   }
-  const std::vector<char>& data = *response->getResponseData();
-  std::string text(data.begin(), data.end());
   if (mUseCache) {
     // Written beside and renamed into place: a write cut short never replaces the last good copy.
     auto* files = eng::FileUtils::getInstance();
@@ -81,6 +92,11 @@ void DataLoader::processData(const std::string& path) {
     return;
   }
   if (text.empty()) {
+    fail();
+    return;
+  }
+  if (mAccept && !mAccept(text)) {
+    eng::log("%s: the cached copy is not usable", path.c_str());
     fail();
     return;
   }

@@ -20,33 +20,40 @@ ImageLoader* ImageLoader::create() {
 
 std::string ImageLoader::cachePathFor(const std::string& url) { return CachePath::forUrl(kCacheFolder, url, ".jpg"); }
 
-void ImageLoader::loadImage(std::string url, BeginCallback onBegin, FailCallback onFail, CompleteCallback onComplete) {
+std::uint64_t ImageLoader::loadImage(std::string url, BeginCallback onBegin, FailCallback onFail,
+                                     CompleteCallback onComplete) {
   ImageLoader* loader = create();
   loader->mUrl = std::move(url);
   loader->mOnBegin = std::move(onBegin);
   loader->mOnFail = std::move(onFail);
   loader->mOnComplete = std::move(onComplete);
   const std::string path = cachePathFor(loader->mUrl);
-  if (eng::FileUtils::getInstance()->isFileExist(path)) {
-    loader->processData(path);
-    loader->release();
-    return;
+  auto* files = eng::FileUtils::getInstance();
+  if (files->isFileExist(path)) {
+    if (eng::Texture2D::canDecode(path)) {
+      loader->processData(path);
+      loader->release();
+      return 0;
+    }
+    // Damaged since it was stored (it was checked then): fetched again, once for this call.
+    files->removeFile(path);
   }
-  loader->startDownloadImgNomalOrvik();
+  return loader->startDownloadImgNomalOrvik();
 }
 
-void ImageLoader::startDownloadImgNomalOrvik() {
+std::uint64_t ImageLoader::startDownloadImgNomalOrvik() {
   // The loader's own reference travels with the request's callback: it is given up when the
   // response has been handled, or with the request when the client is shut down first.
   std::shared_ptr<ImageLoader> self(this, [](ImageLoader* loader) { loader->release(); });
   eng::HttpRequest* request = eng::HttpRequest::create();
   request->setUrl(mUrl);
+  request->setTimeout(kTimeoutSeconds);
   request->setResponseCallback([self](eng::HttpClient* client, eng::HttpResponse* response) {
     self->onHttpRequestCompletedNomal(client, response);
   });
   eng::HttpClient* client = eng::HttpClient::getInstance();
   client->setTimeoutForConnect(kConnectTimeoutSeconds);
-  client->send(request);
+  return client->send(request);
 }
 
 void ImageLoader::onHttpRequestCompletedNomal(eng::HttpClient*, eng::HttpResponse* response) {

@@ -107,6 +107,9 @@ void SelectPatternScreen::onDestroy() {
 // ---- input
 
 void SelectPatternScreen::cellTouched(eng::TableView*, eng::TableViewCell* cell) {
+  // The list stays on under the photo screen while that slides in, but takes no second choice:
+  // once it has opened a screen it is no longer the one on top.
+  if (app::Application::getInstance()->getCurrentScreen() != this) return;
   playClick();
   const long index = cell->getIndex();
   if (index < 0 || index >= long(mListSample.size())) return;

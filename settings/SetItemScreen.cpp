@@ -10,6 +10,7 @@
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Menu.h"
 #include "host/GallaryHelper.h"
+#include "settings/PickedPhotoCopies.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
@@ -97,6 +98,8 @@ void SetItemScreen::onDestroyLayer() {
 void SetItemScreen::onDestroy() {
   stopWaiting();
   BaseScreen::onDestroy();
+  // Left with OK or without: the photos picked here and not stored go.
+  PickedPhotoCopies::removeUnused();
 }
 
 void SetItemScreen::stopWaiting() { GallaryHelper::getInstance()->withdraw(this); }
@@ -131,7 +134,8 @@ void SetItemScreen::getImgFromLibrary(const std::string& path) {
     mPathPicked = path;
   }
   // Runs only while this screen is still the one waiting for the picker.
-  GallaryHelper::getInstance()->postToMainThread(this, [this]() { createImgForLibrary(); });
+  GallaryHelper::getInstance()->postToMainThread(
+      this, [this]() { createImgForLibrary(); }, path);
 }
 
 void SetItemScreen::createImgForLibrary() {
@@ -140,15 +144,15 @@ void SetItemScreen::createImgForLibrary() {
     std::lock_guard<std::mutex> lock(mPathMutex);
     path = mPathPicked;
   }
-  // Recorded before the picture is tried: OK stores it even when it cannot be shown.
-  mListPath[std::size_t(mSelectIndex)] = path;
   eng::Sprite* frame = mSpItems[std::size_t(mSelectIndex)];
   const float radius = frame ? frame->getContentSize().width / 2 - kDiscInset : 0;
   eng::ClippingNode* disc = frame && !path.empty() ? Util::createCircleImage(path, radius) : nullptr;
   if (!disc) {
+    // The slot stays as it was, disc and path alike: what OK stores is what the user sees.
     Toast::show(app::Application::getInstance(), Res::getString(kTextNotCreatedImg), kToastDuration);
     return;
   }
+  mListPath[std::size_t(mSelectIndex)] = path;
   frame->removeChildByTag(kTagDisc, true);
   disc->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
   disc->setPosition(frame->getContentSize().width / 2, frame->getContentSize().height / 2);

@@ -7,6 +7,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/image/Texture2D.h"
 #include "engine/image/TextureCache.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/SpriteFrame.h"
@@ -18,6 +19,7 @@
 #include "host/GameUtil.h"
 #include "net/DataLoader.h"
 #include "net/ImageLoader.h"
+#include "settings/PickedPhotoCopies.h"
 #include "store/BgServiceSetting.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
@@ -76,6 +78,7 @@ BaseLayer* SetupBgScreen::onCreateLayer() {
   raise(layer, "titleIcon", kZTitle);
   buildLibraryRow(layer);
   buildHint(layer);
+  if (header.back) mBackArea = header.back->getBoundingBox();
   buildButtons(layer, header.back);
   buildPreview(layer);
   buildArrows(layer);
@@ -224,6 +227,8 @@ void SetupBgScreen::onDestroy() {
   mIsDestroyed = true;
   GallaryHelper::getInstance()->withdraw(this);
   BaseScreen::onDestroy();
+  // Left with OK or without: the photos picked here and not stored go.
+  PickedPhotoCopies::removeUnused();
   mListFrame.clear();
   mListModel.clear();
   mListPathBg.clear();
@@ -276,6 +281,12 @@ void SetupBgScreen::stepForward() {
     showEntry();
     return;
   }
+  if (mPictureInFlight) {
+    // The next picture is on its way already: the user waits for it at its place.
+    mIndexBg = count;
+    mAwaitingPicture = true;
+    return;
+  }
   if (!mListModel.empty()) {
     ++mIndexModel;
     if (mIndexModel < int(mListModel.size())) {
@@ -292,6 +303,7 @@ void SetupBgScreen::stepForward() {
 }
 
 void SetupBgScreen::stepBack() {
+  mAwaitingPicture = false;
   mIndexBg = std::max(mIndexBg - 1, 0);
   showEntry();
 }
@@ -322,24 +334,60 @@ void SetupBgScreen::showOnPreview(const std::string& path) {
 void SetupBgScreen::loadDataForPathIMG(int) {
   const std::string url = BgServiceSetting::listPageUrl(mPageIndex);
   mIsLoadingImage = 0;
+  // The page before is used up (or never came): should this one fail, the next step forward
+  // asks for it again instead of walking the old page a second time.
+  mListModel.clear();
   // The loader may answer after this screen has gone; the reference keeps the object and
   // canShow tells the answer that nobody is listening.
   eng::RefPtr<SetupBgScreen> self(this);
-  DataLoader::loadDataOrvik(
-      url, [self]() { self->beforLoadBackground(); }, [self]() { self->loadBackgroundFail(); },
-      [self](const char* text) { self->loadBackgroundComplete(text); }, true, TYPE_LOAD_NETWORK_FIRST);
+  mPageRequest = DataLoader::loadDataOrvik(
+      url, [self]() { self->beforLoadBackground(); },
+      [self]() {
+        self->mPageRequest = 0;
+        self->loadBackgroundFail();
+      },
+      [self](const char* text) {
+        self->mPageRequest = 0;
+        self->loadBackgroundComplete(text);
+      },
+      true, TYPE_LOAD_NETWORK_FIRST, [](const std::string& text) { return ParserJson::readsAsList(text); });
 }
 
 void SetupBgScreen::fetchPicture() {
   const std::string link = mListModel.at(std::size_t(mIndexModel))->getLink();
+  mPictureInFlight = true;
+  mAwaitingPicture = true;
   eng::RefPtr<SetupBgScreen> self(this);
-  ImageLoader::loadImage(
-      link, [self]() { self->beforLoadBackground(); }, [self]() { self->loadBackgroundFail(); },
+  // A picture in the cache arrives before loadImage returns, and leaves no request behind.
+  const std::uint64_t request = ImageLoader::loadImage(
+      link, [self]() { self->beforLoadBackground(); }, [self]() { self->pictureFailed(); },
       [self](const std::string& path) { self->loadImgBgComplete(path); });
+  if (mPictureInFlight) mPictureRequest = request;
 }
 
 void SetupBgScreen::beforLoadBackground() {
-  if (canShow()) Progress::show(true);
+  if (!canShow()) return;
+  Progress::show(true);
+  eng::RefPtr<SetupBgScreen> self(this);
+  Progress::setBackHandler([self](bool byButton) { self->cancelLoad(byButton); }, mBackArea);
+}
+
+void SetupBgScreen::cancelLoad(bool byButton) {
+  if (!canShow()) return;
+  if (byButton) playClick();
+  auto* client = eng::HttpClient::getInstance();
+  if (mPageRequest) client->cancel(mPageRequest);
+  if (mPictureRequest) client->cancel(mPictureRequest);
+  mPageRequest = 0;
+  mPictureRequest = 0;
+  mPictureInFlight = false;
+  mAwaitingPicture = false;
+  Progress::hide();
+  // Back on the entry shown before the step; a step forward asks for the page, or for the
+  // page's first picture, again.
+  mIndexBg = int(mListPathBg.size()) - 1;
+  mIndexModel = -1;
+  mIsLoadingImage = 0;
 }
 
 void SetupBgScreen::loadBackgroundFail() {
@@ -352,8 +400,13 @@ void SetupBgScreen::loadBackgroundComplete(const char* text) {
   if (!canShow() || mIsLoadingImage != 0) return;
   mListModel = ParserJson::getBgImage(text ? text : "");
   if (mListModel.empty()) {
-    // The end of the list, or an answer that cannot be read: the same page is asked again.
-    Progress::hide();
+    // The same page is asked again at the next step. After a good page this is the end of the
+    // list and says nothing; on the first page, there is nothing to browse at all.
+    if (mPageIndex == 0) {
+      loadBackgroundFail();
+    } else {
+      Progress::hide();
+    }
     return;
   }
   ++mPageIndex;
@@ -367,9 +420,32 @@ void SetupBgScreen::loadBackgroundComplete(const char* text) {
 void SetupBgScreen::loadImgBgComplete(const std::string& path) {
   if (!canShow()) return;
   Progress::hide();
-  mListPathBg.push_back(path);
+  mPictureInFlight = false;
+  mPictureRequest = 0;
+  const bool awaited = mAwaitingPicture && !mIsConfirmed;
+  mAwaitingPicture = false;
+  // In its place at the end of the list, unless a page sent the same picture before.
+  const int waitingAt = int(mListPathBg.size());
+  int place = waitingAt;
+  const auto downloaded = mListPathBg.begin() + std::min<std::ptrdiff_t>(kBuiltInCount, waitingAt);
+  const auto found = std::find(downloaded, mListPathBg.end(), path);
+  if (found == mListPathBg.end()) {
+    mListPathBg.push_back(path);
+  } else {
+    place = int(found - mListPathBg.begin());
+  }
+  // Shown and selected only for a user still waiting for it; otherwise it is there to step to.
+  if (!awaited || mIndexBg != waitingAt) return;
+  mIndexBg = place;
   mPathSelect = path;
   if (!path.empty()) showOnPreview(path);
+}
+
+void SetupBgScreen::pictureFailed() {
+  mPictureInFlight = false;
+  mPictureRequest = 0;
+  mAwaitingPicture = false;
+  loadBackgroundFail();
 }
 
 // ---- the photo library
@@ -380,7 +456,8 @@ void SetupBgScreen::getImgFromLibrary(const std::string& path) {
     mPathPicked = path;
   }
   // Runs only while this screen is still the one waiting for the picker.
-  GallaryHelper::getInstance()->postToMainThread(this, [this]() { createImgForLibrary(); });
+  GallaryHelper::getInstance()->postToMainThread(
+      this, [this]() { createImgForLibrary(); }, path);
 }
 
 void SetupBgScreen::createImgForLibrary() {
@@ -390,6 +467,10 @@ void SetupBgScreen::createImgForLibrary() {
     std::lock_guard<std::mutex> lock(mPickedMutex);
     mPathSelect = mPathPicked;
   }
+  // The photo now stands where the user waited for a picture: that picture, when it comes,
+  // is the next step forward.
+  mAwaitingPicture = false;
+  if (mIndexBg >= int(mListPathBg.size())) mIndexBg = int(mListPathBg.size()) - 1;
   if (!mPathSelect.empty()) {
     showOnPreview(mPathSelect);
   } else {

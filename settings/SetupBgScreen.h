@@ -3,9 +3,11 @@
 // through backgrounds fetched page by page from the background-list service; a row near the
 // top asks the host's photo library instead; OK stores the previewed picture under
 // "KeyBackground" for both lock screens. A tap or a swipe to the left steps forward, a swipe
-// to the right steps back. A page and its first picture load behind the spinner; a failure
-// shows a toast. The screen never reads the stored key: it opens on the first built-in with
-// nothing chosen.
+// to the right steps back. A page and its first picture load behind the spinner, which back
+// closes, giving the load up; a failure shows a toast. A later picture loads while the user
+// goes on: it is shown only if the user still waits at its place. The screen never reads the
+// stored key: it opens on the first built-in with nothing chosen.
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -86,6 +88,10 @@ class SetupBgScreen : public SettingsScreen {
   void stepBack();
   void showEntry();
   void fetchPicture();
+  void pictureFailed();
+  // The back key or the back button over the spinner: the page (or its first picture) is given
+  // up and the screen stays on the entry it showed.
+  void cancelLoad(bool byButton);
   // Shows the picture at path on the preview, fitted to the screen; one that cannot be shown
   // gives the lock screens' own default, which is what they will show for it.
   void showOnPreview(const std::string& path);
@@ -115,4 +121,13 @@ class SetupBgScreen : public SettingsScreen {
   int mIsLoadingImage = 0;
   int mIndexModel = -1;
   int mPageIndex = 0;
+  // The requests on their way (0: none, or answered from a cache).
+  std::uint64_t mPageRequest = 0;
+  std::uint64_t mPictureRequest = 0;
+  // A picture is on its way, and whether the user waits for it at its place (one past the end
+  // of the list); a step back or a photo from the library stops the waiting.
+  bool mPictureInFlight = false;
+  bool mAwaitingPicture = false;
+  // Where the back button lies, for the spinner that covers it.
+  eng::Rect mBackArea;
 };

@@ -1,11 +1,15 @@
 #include "widgets/Progress.h"
 
 #include "app/Application.h"
+#include "engine/base/Scheduler.h"
 #include "engine/scene/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventListenerKeyboard.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/scene/Touch.h"
 #include "store/Res.h"
 #include "util/Util.h"
 
@@ -35,6 +39,32 @@ void Progress::hide() {
   dialog->stopAllActions();
   app::Application::getInstance()->removeDialog(dialog);  // leaving the scene resets isShowing
   mInstance = nullptr;
+}
+
+void Progress::setBackHandler(std::function<void(bool byButton)> onBack, const eng::Rect& backButton) {
+  if (!mInstance) return;
+  mInstance->mOnBack = std::move(onBack);
+  mInstance->mBackButton = backButton;
+}
+
+void Progress::onLayerKeyReleased(int keyCode) {
+  if (keyCode == int(eng::KeyCode::KEY_BACK)) askBack(false);
+}
+
+void Progress::onTouchEnded(eng::Touch* touch, eng::Event*) {
+  if (mBackButton.containsPoint(touch->getLocation())) askBack(true);
+}
+
+void Progress::askBack(bool byButton) {
+  if (!mOnBack) return;
+  // Run after the event has been handled, so that the screen below, enabled again as the
+  // spinner closes, does not take the same key or touch as a second back.
+  eng::RefPtr<Progress> self(this);
+  eng::Director::getInstance()->getScheduler()->performFunctionInMainThread([self, byButton]() {
+    if (mInstance != self.get() || !self->mOnBack) return;
+    std::function<void(bool)> onBack = self->mOnBack;
+    onBack(byButton);
+  });
 }
 
 Progress* Progress::create() {
@@ -112,4 +142,5 @@ void Progress::onExit() {
   isShowing = false;
   if (mInstance == this) mInstance = nullptr;
   mListFrame.clear();
+  mOnBack = nullptr;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The modal waiting spinner: a shaded dialog in the manager's dialog stack with a turning
-// spinner and a caption. At most one is open; show and hide are static.
+// spinner and a caption. At most one is open; show and hide are static. A screen whose load
+// can be given up lets the back key and its back button (under the shade) reach it.
+#include <functional>
 #include <vector>
 
 #include "app/BaseDialog.h"
@@ -19,10 +21,16 @@ class Progress : public BaseDialog {
   static void show(bool = true);
   // Closes the open spinner, if any.
   static void hide();
+  // For the open spinner: the back key, or a touch lifted inside backButton (design points),
+  // runs onBack at the start of the next frame (byButton tells which), unless the spinner has
+  // closed meanwhile. Forgotten when the spinner closes.
+  static void setBackHandler(std::function<void(bool byButton)> onBack, const eng::Rect& backButton);
   static Progress* create();
 
   const char* kind() const override { return "Progress"; }
   void onExit() override;
+  void onLayerKeyReleased(int keyCode) override;
+  void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
   // End of each animation cycle: a quarter turn clockwise with the two scales exchanged.
   void endAnimation();
 
@@ -40,4 +48,8 @@ class Progress : public BaseDialog {
   Progress() = default;
   ~Progress() override;
   bool init();
+  void askBack(bool byButton);
+
+  std::function<void(bool byButton)> mOnBack;
+  eng::Rect mBackButton;
 };

@@ -16,6 +16,7 @@
 
 eng::RefVector<Toast> Toast::mListWait4Show;
 bool Toast::mIsShowing = false;
+std::string Toast::mShowingText;
 
 namespace {
 constexpr const char* kFont = "fonts/UTM Duepuntozero_1.ttf";
@@ -71,6 +72,11 @@ eng::FiniteTimeAction* fadeInOut(float duration) {
 }  // namespace
 
 void Toast::show(eng::Scene* scene, const std::string& text, float duration) {
+  if (mIsShowing) {
+    if (text == mShowingText) return;
+    for (const Toast* waiting : mListWait4Show)
+      if (waiting->getText() == text) return;
+  }
   Toast* toast = create(scene, text, duration);
   if (mIsShowing) {
     mListWait4Show.pushBack(toast);
@@ -90,6 +96,7 @@ Toast* Toast::create(eng::Scene* scene, const std::string& text, float duration)
 
 void Toast::show() {
   mIsShowing = true;
+  mShowingText = mText;
   auto* label = eng::Label::createWithTTF(mText, kFont, kFontSize);
   label->setTextColor(eng::Color4B(255, 255, 255, 255));
   label->setMaxLineWidth(kMaxLineWidth);

@@ -1,6 +1,8 @@
 #pragma once
 // A short message near the bottom of the screen: fades in, stays for its duration, fades out.
 // Toasts never overlap: one asked for while another shows waits its turn, first in, first out.
+// A message already on screen or waiting is not queued a second time, so repeated failures
+// do not pile up a minute of the same toast.
 #include <string>
 
 #include "engine/base/RefVector.h"
@@ -15,7 +17,8 @@ class Toast : public eng::Node {
   static constexpr float kFade = 0.3f;
   static constexpr float kMaxLineWidth = 576;
 
-  // Shows the message at once, or after the toasts already waiting.
+  // Shows the message at once, or after the toasts already waiting; nothing when the same
+  // text is showing or waiting already.
   static void show(eng::Scene* scene, const std::string& text, float duration);
   // A toast with its fields set, not yet shown.
   static Toast* create(eng::Scene* scene, const std::string& text, float duration);
@@ -32,6 +35,8 @@ class Toast : public eng::Node {
 
   static eng::RefVector<Toast> mListWait4Show;
   static bool mIsShowing;
+  // The text of the toast on screen while mIsShowing.
+  static std::string mShowingText;
 
  private:
   Toast() = default;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,9 @@ namespace eng {
 namespace {
 
 HttpClient* gClient = nullptr;
+// Request numbers run on across clients, so that a number kept from a client that has gone
+// never names a request of the next one.
+std::atomic<std::uint64_t> gLastRequestId{0};
 
 // The calls made of libcurl, opened with the first client: most starts never fetch anything.
 struct Curl {
@@ -37,6 +41,11 @@ struct Curl {
   decltype(&::curl_multi_poll) multi_poll;
   decltype(&::curl_multi_wakeup) multi_wakeup;
   decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_url) url;
+  decltype(&::curl_url_set) url_set;
+  decltype(&::curl_url_get) url_get;
+  decltype(&::curl_url_cleanup) url_cleanup;
+  decltype(&::curl_free) free;
 };
 
 // Null when the library or one of its calls is missing; then every request fails.
@@ -51,7 +60,9 @@ const Curl* curl() {
         !lib->bind(c.multi_remove_handle, "curl_multi_remove_handle") ||
         !lib->bind(c.multi_perform, "curl_multi_perform") || !lib->bind(c.multi_info_read, "curl_multi_info_read") ||
         !lib->bind(c.multi_poll, "curl_multi_poll") || !lib->bind(c.multi_wakeup, "curl_multi_wakeup") ||
-        !lib->bind(c.multi_cleanup, "curl_multi_cleanup")) {
+        !lib->bind(c.multi_cleanup, "curl_multi_cleanup") || !lib->bind(c.url, "curl_url") ||
+        !lib->bind(c.url_set, "curl_url_set") || !lib->bind(c.url_get, "curl_url_get") ||
+        !lib->bind(c.url_cleanup, "curl_url_cleanup") || !lib->bind(c.free, "curl_free")) {
       log("HttpClient: libcurl is missing or too old; nothing can be fetched");
       return nullptr;
     }
@@ -67,6 +78,7 @@ struct Job {
   std::string url;
   long connectSeconds = 0;
   long lowSpeedSeconds = 0;
+  long timeoutSeconds = 0;
   std::size_t maxBodySize = 0;
   std::string trustedCertificates;
 };
@@ -106,7 +118,6 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 struct HttpClient::Delivery {
   HttpClient* client = nullptr;
   bool open = true;
-  std::uint64_t nextId = 0;
   std::map<std::uint64_t, RefPtr<HttpRequest>> pending;
 
   void deliver(std::uint64_t id, Result& result) {
@@ -133,6 +144,7 @@ struct HttpClient::Worker {
   std::shared_ptr<Delivery> delivery;
   std::mutex mutex;
   std::vector<Job> queue;
+  std::vector<std::uint64_t> cancels;
   bool stopping = false;
   std::thread thread;
 
@@ -172,6 +184,8 @@ struct HttpClient::Worker {
     curl()->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, job.connectSeconds);
     curl()->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl()->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job.lowSpeedSeconds);
+    // A service that trickles stays above the low-speed limit: the deadline ends it all the same.
+    curl()->easy_setopt(easy, CURLOPT_TIMEOUT, job.timeoutSeconds);
     // A declared length over the cap fails before any of the body is read.
     curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.maxBodySize));
     curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
@@ -206,15 +220,30 @@ struct HttpClient::Worker {
     post(transfer->id, std::move(result));
   }
 
+  // A cancelled transfer goes without a word: the main thread has already forgotten it.
+  void drop(std::uint64_t id, std::vector<Job>& jobs, std::map<CURL*, std::unique_ptr<Transfer>>& active) {
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [id](const Job& job) { return job.id == id; }), jobs.end());
+    for (auto it = active.begin(); it != active.end(); ++it) {
+      if (it->second->id != id) continue;
+      curl()->multi_remove_handle(multi, it->first);
+      curl()->easy_cleanup(it->first);
+      active.erase(it);
+      return;
+    }
+  }
+
   void run() {
     std::map<CURL*, std::unique_ptr<Transfer>> active;
     for (;;) {
       std::vector<Job> jobs;
+      std::vector<std::uint64_t> cancelled;
       {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping) break;
         jobs.swap(queue);
+        cancelled.swap(cancels);
       }
+      for (std::uint64_t id : cancelled) drop(id, jobs, active);
       for (const Job& job : jobs) start(job, active);
       int running = 0;
       curl()->multi_perform(multi, &running);
@@ -269,9 +298,11 @@ HttpClient::~HttpClient() {
     mWorker->thread.join();
     curl()->multi_cleanup(mWorker->multi);
   }
-  // The requests go, and with them whatever their callbacks kept alive.
+  // The requests go, and with them whatever their callbacks kept alive (also when someone else
+  // still holds a request).
   std::map<std::uint64_t, RefPtr<HttpRequest>> pending;
   pending.swap(mDelivery->pending);
+  for (auto& [id, request] : pending) request->setResponseCallback(nullptr);
   pending.clear();
 }
 
@@ -283,36 +314,88 @@ bool HttpClient::isFetchableUrl(const std::string& url) {
       if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
     return true;
   };
+  // A control character is never cut off or passed on: the whole link is refused.
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return false;
+  }
   return startsWith("http://") || startsWith("https://");
 }
 
-void HttpClient::send(HttpRequest* request) {
-  if (!request) return;
-  const std::uint64_t id = ++mDelivery->nextId;
+std::string HttpClient::encodeUrl(const std::string& url) {
+  if (!isFetchableUrl(url) || !curl()) return "";
+  CURLU* handle = curl()->url();
+  if (!handle) return "";
+  std::string encoded;
+  char* out = nullptr;
+  if (curl()->url_set(handle, CURLUPART_URL, url.c_str(), CURLU_URLENCODE) == CURLUE_OK &&
+      curl()->url_get(handle, CURLUPART_URL, &out, 0) == CURLUE_OK && out) {
+    encoded = out;
+  }
+  if (out) curl()->free(out);
+  curl()->url_cleanup(handle);
+  return encoded;
+}
+
+std::uint64_t HttpClient::send(HttpRequest* request) {
+  if (!request) return 0;
+  const std::uint64_t id = ++gLastRequestId;
   mDelivery->pending[id] = request;
   if (!isFetchableUrl(request->getUrl())) {
-    log("HttpClient: not an http or https link: %s", request->getUrl().c_str());
+    const bool printable = std::none_of(request->getUrl().begin(), request->getUrl().end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f;
+    });
+    if (printable)
+      log("HttpClient: not an http or https link: %s", request->getUrl().c_str());
+    else
+      log("HttpClient: a link with a control character is not fetched");
     Result refused;
     refused.error = "only http and https links are fetched";
     mWorker->post(id, std::move(refused));
-    return;
+    return id;
   }
   if (!mWorker->multi) {
     Result failed;
     failed.error = "no HTTP library";
     mWorker->post(id, std::move(failed));
-    return;
+    return id;
+  }
+  const std::string wire = encodeUrl(request->getUrl());
+  if (wire.empty()) {
+    log("HttpClient: not a valid link: %s", request->getUrl().c_str());
+    Result refused;
+    refused.error = "not a valid link";
+    mWorker->post(id, std::move(refused));
+    return id;
   }
   Job job;
   job.id = id;
-  job.url = request->getUrl();
+  job.url = wire;
   job.connectSeconds = mConnectSeconds;
   job.lowSpeedSeconds = mLowSpeedSeconds;
+  const int own = request->getTimeout();
+  job.timeoutSeconds = own > 0 && (mTimeoutSeconds <= 0 || own < mTimeoutSeconds) ? own : mTimeoutSeconds;
   job.maxBodySize = mMaxBodySize;
   job.trustedCertificates = mTrustedCertificates;
   {
     std::lock_guard<std::mutex> lock(mWorker->mutex);
     mWorker->queue.push_back(std::move(job));
+  }
+  curl()->multi_wakeup(mWorker->multi);
+  return id;
+}
+
+void HttpClient::cancel(std::uint64_t id) {
+  auto found = mDelivery->pending.find(id);
+  if (found == mDelivery->pending.end()) return;
+  RefPtr<HttpRequest> request = found->second;
+  mDelivery->pending.erase(found);
+  // Whatever the callback keeps alive goes now, even if someone else still holds the request.
+  request->setResponseCallback(nullptr);
+  if (!mWorker->multi) return;
+  {
+    std::lock_guard<std::mutex> lock(mWorker->mutex);
+    mWorker->cancels.push_back(id);
   }
   curl()->multi_wakeup(mWorker->multi);
 }

@@ -21,6 +21,10 @@ class HttpRequest : public Ref {
   const std::string& getUrl() const { return mUrl; }
   void setResponseCallback(Callback callback) { mCallback = std::move(callback); }
   const Callback& getResponseCallback() const { return mCallback; }
+  // The longest this transfer may take, in seconds; 0 leaves it to the client's deadline,
+  // which also caps a longer one.
+  void setTimeout(int seconds) { mTimeoutSeconds = seconds; }
+  int getTimeout() const { return mTimeoutSeconds; }
   void setTag(const std::string& tag) { mTag = tag; }
   const std::string& getTag() const { return mTag; }
 
@@ -28,6 +32,7 @@ class HttpRequest : public Ref {
   HttpRequest() = default;
   std::string mUrl;
   std::string mTag;
+  int mTimeoutSeconds = 0;
   Callback mCallback;
 };
 

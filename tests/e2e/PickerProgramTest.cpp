@@ -1,12 +1,16 @@
 // The photo picker through the real program: a picked picture is copied into the host's photo
-// folder, and the lock screen shows that copy as a disc even after the original is gone.
+// folder, and the lock screen shows that copy as a disc even after the original is gone; copies
+// that nothing stores do not pile up in that folder.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/support/ProgramRunner.h"
 
@@ -32,20 +36,39 @@ class PickerProgramTest : public ::testing::Test {
     mDir = mkdtemp(pattern);
   }
   void TearDown() override { fs::remove_all(mDir); }
+  std::vector<std::string> copies() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(mDir) / "DesiredSubfolderName", ec), end; !ec && it != end;
+         it.increment(ec))
+      out.push_back(it->path().string());
+    return out;
+  }
+  std::string stored(const std::string& key) const {
+    const auto r = runVelmora({"store", "dump", "--data-dir", mDir});
+    const auto at = r.out.find(key + " string ");
+    if (at == std::string::npos) return "<none>";
+    const auto from = at + key.size() + 8;
+    return r.out.substr(from, r.out.find('\n', at) - from);
+  }
   std::string mDir;
 };
+
+// The menu, the Pattern row, then "Upload your photo".
+constexpr const char* kOpenPhotos = "wait 0.5\ntap 360 645\nwait 0.6\ntap 360 1025\nwait 0.6\n";
 
 TEST_F(PickerProgramTest, APickedPhotoIsCopiedAndShownAsADiscOnTheLock) {
   const std::string original = mDir + "/holiday.jpg";
   fs::copy_file(std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg", original);
-  writeFile(mDir + "/pick.txt", "wait 0.3\npick " + original + "\nwait 0.2\nquit\n");
+  // Slot 4, picked and stored with OK.
+  writeFile(mDir + "/pick.txt",
+            std::string(kOpenPhotos) + "tap 360 575\npick " + original + "\nwait 0.2\ntap 360 100\nwait 0.5\nquit\n");
   auto r = runVelmora({"settings", "--headless", "--data-dir", mDir, "--lang", "en", "--script", mDir + "/pick.txt"});
   ASSERT_EQ(r.status, 2) << r.err;
 
-  std::vector<fs::path> copies;
-  for (const auto& e : fs::directory_iterator(fs::path(mDir) / "DesiredSubfolderName")) copies.push_back(e.path());
-  ASSERT_EQ(copies.size(), 1u);
-  const std::string copy = copies[0].string();
+  ASSERT_EQ(copies().size(), 1u);
+  const std::string copy = copies()[0];
+  EXPECT_EQ(stored("KeyItemLock4"), copy);
   EXPECT_EQ(readFile(copy), readFile(original));
   fs::remove(original);  // the lock keeps working on its own copy
 
@@ -77,6 +100,42 @@ TEST_F(PickerProgramTest, APickedPhotoIsCopiedAndShownAsADiscOnTheLock) {
   ASSERT_NE(photo, nullptr);
   ASSERT_TRUE(photo->HasMember("file"));
   EXPECT_EQ(std::string((*photo)["file"].GetString()), copy);
+}
+
+TEST_F(PickerProgramTest, OnlyTheCopiesThatAreStoredStay) {
+  const std::string original = mDir + "/holiday.jpg";
+  fs::copy_file(std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg", original);
+  const std::string pick = "pick " + original + "\nwait 0.2\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      // The menu asked for no photo: the answer reaches nobody.
+      {"nobody asked", "wait 0.5\n" + pick, 0},
+      {"left without OK", std::string(kOpenPhotos) + "tap 135 800\n" + pick + "key back\nwait 0.6\n", 0},
+      // The first photo of slot 0 is replaced, slot 8 keeps its own.
+      {"replaced, then OK",
+       std::string(kOpenPhotos) + "tap 135 800\n" + pick + "tap 135 800\n" + pick + "tap 585 350\n" + pick +
+           "tap 360 100\nwait 0.5\n",
+       2},
+      // The background setup's library row, then back.
+      {"background left without OK", "wait 0.5\ntap 360 515\nwait 0.6\ntap 360 1050\n" + pick + "key back\nwait 0.6\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(mDir + "/pick.txt", c.script + "quit\n");
+    auto r = runVelmora({"settings", "--headless", "--data-dir", mDir, "--lang", "en", "--script", mDir + "/pick.txt"});
+    ASSERT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(copies().size(), c.kept);
+  }
+  std::vector<std::string> kept = copies();
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> named = {stored("KeyItemLock0"), stored("KeyItemLock8")};
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(kept, named);
 }
 
 TEST_F(PickerProgramTest, AnEmptyOrMissingPickCopiesNothing) {

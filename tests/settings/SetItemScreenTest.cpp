@@ -128,7 +128,7 @@ TEST_F(SetItemScreenTest, APickedPhotoBecomesTheFramesOnlyDiscAndASecondPickRepl
     }
 }
 
-TEST_F(SetItemScreenTest, APictureThatCannotBeShownToastsAndKeepsTheDiscButRecordsThePath) {
+TEST_F(SetItemScreenTest, APictureThatCannotBeShownToastsAndLeavesTheSlotAsItWas) {
   std::string truncated;
   {
     std::ifstream in(kPhoto, std::ios::binary);
@@ -159,11 +159,11 @@ TEST_F(SetItemScreenTest, APictureThatCannotBeShownToastsAndKeepsTheDiscButRecor
     EXPECT_EQ(toast->getText(), "Not created img");
     EXPECT_FLOAT_EQ(toast->getDuration(), 2.0f);
     EXPECT_EQ(disc(screen.get(), 2), before);
-    EXPECT_EQ(screen->listPath()[2], path);
+    EXPECT_EQ(screen->listPath()[2], kPhoto) << "the photo shown is the one stored";
     tap(kOk.x, kOk.y);
     step(kSettle);
     reopenStore();
-    EXPECT_EQ(item(2), path);
+    EXPECT_EQ(item(2), kPhoto);
     step(3);  // the toast ends
   }
 }

@@ -455,13 +455,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& p, const std::string& body) {
                     return isListRequest(p) ? Reply{200, "<html>busy</html>"} : Reply{200, body};
                   },
-                  false, true, false},
+                  true, true, false},
         FaultCase{
             "WrongTypes",
             [](const std::string& p, const std::string& body) {
               return isListRequest(p) ? Reply{200, "{\"total\":\"x\",\"data\":{\"id\":\"1\"}}"} : Reply{200, body};
             },
-            false, false, false},
+            true, false, false},
         FaultCase{"Slow",
                   [](const std::string&, const std::string& body) {
                     Reply r{200, body};

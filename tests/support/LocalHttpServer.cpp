@@ -156,6 +156,13 @@ void LocalHttpServer::serve(int fd) {
       ok = sendAll(fd, size + piece + "\r\n");
     }
     if (ok) sendAll(fd, "0\r\n\r\n");
+  } else if (reply.dripSeconds > 0) {
+    // Never silent long enough to count as stalled, and never done.
+    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
+    bool ok = sendAll(fd, head);
+    for (std::size_t at = 0; ok && at < reply.body.size(); ++at) {
+      ok = sleepUnlessStopped(reply.dripSeconds) && sendAll(fd, reply.body.substr(at, 1));
+    }
   } else if (reply.stallAfterHeaders) {
     head += "Content-Length: " + std::to_string(reply.body.size() + 1000) + "\r\n\r\n";
     sendAll(fd, head + reply.body);

@@ -23,6 +23,7 @@ class LocalHttpServer {
     bool chunked = false;              // no length: the body in chunks
     long long declaredLength = -1;     // a Content-Length other than the body's
     bool stallAfterHeaders = false;    // headers and the first body bytes, then silence
+    double dripSeconds = 0;            // the body one byte at a time, this long apart
   };
   using Handler = std::function<Reply(const std::string& path)>;
 
