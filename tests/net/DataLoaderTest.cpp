@@ -65,7 +65,8 @@ class DataLoaderTest : public testsupport::NetFixture {
     bool done() const { return !log.empty() && log.back() != "begin"; }
   };
   // Loads and records the callbacks in order; withFail = false leaves out the failure callback.
-  void load(Events& events, const std::string& url, int type, bool useCache = true, bool withFail = true) {
+  void load(Events& events, const std::string& url, int type, bool useCache = true, bool withFail = true,
+            DataLoader::AcceptCallback accept = nullptr) {
     DataLoader::FailCallback onFail;
     if (withFail) onFail = [&events]() { events.log.push_back("fail"); };
     DataLoader::loadDataOrvik(
@@ -74,7 +75,7 @@ class DataLoaderTest : public testsupport::NetFixture {
           events.log.push_back("complete");
           events.text = text;
         },
-        useCache, type);
+        useCache, type, std::move(accept));
   }
   Events loadAndWait(const std::string& url, int type, bool useCache = true) {
     Events events;
@@ -154,6 +155,44 @@ TEST_F(DataLoaderTest, WithTheNetworkOffOnlyAPageFetchedBeforeIsDelivered) {
   // The fallback looks for the copy whatever the cache flag; only type 0 falls back.
   EXPECT_EQ(loadAndWait(seen, TYPE_LOAD_NETWORK_FIRST, false).log, (Log{"begin", "complete"}));
   EXPECT_EQ(loadAndWait(never, TYPE_LOAD_CACHE_FIRST).log, (Log{"begin", "fail"}));
+}
+
+// What the caller takes for a good document: a page of the list in JSON, say.
+bool isList(const std::string& text) { return text.rfind("{\"data\"", 0) == 0; }
+
+TEST_F(DataLoaderTest, AnAnswerThatIsNotAGoodDocumentNeverReplacesTheLastGoodCopy) {
+  std::string body;
+  LocalHttpServer server([&body](const std::string&) { return Reply{200, body}; });
+  const std::string url = server.url("/list?pageindex=0");
+  const std::string good = "{\"data\": [1]}";
+  struct Case {
+    const char* name;
+    std::string cachedBefore;  // "" for no copy
+    std::string answer;
+    Log log;
+    std::string text;  // delivered
+    std::string cachedAfter;
+  };
+  const Case cases[] = {
+      {"a good answer is cached", "", good, {"begin", "complete"}, good, good},
+      {"HTML: the good copy stands in", good, "<html>busy</html>", {"begin", "complete"}, good, good},
+      {"HTML and no copy: a failure", "", "<html>busy</html>", {"begin", "fail"}, "", ""},
+      // A copy written by an older program, before answers were checked.
+      {"a cached copy that is not good is not delivered", "<html>old</html>", "<html>busy</html>", {"begin", "fail"},
+       "", "<html>old</html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(DataLoader::cachePathFor(url));
+    if (!c.cachedBefore.empty()) seedCache(url, c.cachedBefore);
+    body = c.answer;
+    Events events;
+    load(events, url, TYPE_LOAD_NETWORK_FIRST, true, true, isList);
+    ASSERT_TRUE(pumpUntil([&]() { return events.done(); }));
+    EXPECT_EQ(events.log, c.log);
+    EXPECT_EQ(events.text, c.text);
+    EXPECT_EQ(cached(url), c.cachedAfter);
+  }
 }
 
 TEST_F(DataLoaderTest, AFailureWithoutAFailureCallbackDeliversNothingEvenWithACachedCopy) {

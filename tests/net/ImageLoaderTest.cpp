@@ -81,6 +81,29 @@ TEST_F(ImageLoaderTest, FetchedOnceThenServedFromTheFileDuringTheCall) {
   EXPECT_EQ(eng::Ref::liveCount(), live);
 }
 
+TEST_F(ImageLoaderTest, ACachedFileThatNoLongerDecodesIsFetchedAgainOnce) {
+  bool broken = false;
+  LocalHttpServer server([&](const std::string&) { return broken ? Reply{200, "still no picture"} : Reply{200, mJpeg}; });
+  const std::string url = server.url("/bg/damaged.jpg");
+  const std::string path = ImageLoader::cachePathFor(url);
+  eng::FileUtils::getInstance()->createDirectory(tempDir() + "/Tollith");
+  // Cut short on the disk since it was stored.
+  ASSERT_TRUE(eng::FileUtils::getInstance()->writeStringToFile(mJpeg.substr(0, 100), path));
+  Events again = loadAndWait(url);
+  EXPECT_EQ(again.log, Log{"complete"});
+  EXPECT_EQ(readFile(path), mJpeg);
+  EXPECT_EQ(server.requestCount(), 1);
+
+  // Damaged again, and the service now sends no picture either: one request, a failure, and
+  // the damaged file is gone.
+  ASSERT_TRUE(eng::FileUtils::getInstance()->writeStringToFile("garbage", path));
+  broken = true;
+  Events failed = loadAndWait(url);
+  EXPECT_EQ(failed.log, Log{"fail"});
+  EXPECT_EQ(server.requestCount(), 2);
+  EXPECT_FALSE(eng::FileUtils::getInstance()->isFileExist(path));
+}
+
 TEST_F(ImageLoaderTest, APngUnderTheJpgNameStillLoads) {
   ASSERT_FALSE(mPng.empty());
   LocalHttpServer server([this](const std::string&) { return Reply{200, mPng}; });

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "app/ApplicationManager.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/Label.h"
@@ -187,6 +190,50 @@ TEST_F(ProgressTest, LooksLikeItsReference) {
   director()->renderFrame();
   auto result = testsupport::compareWithReference("progress_spinner");
   EXPECT_TRUE(result.ok) << result.message;
+}
+
+TEST_F(ProgressTest, BackReachesAHandlerOnlyThroughTheKeyOrTheGivenAreaAndOnlyWhileOpen) {
+  const eng::Rect backButton(20, 1120, 60, 60);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<bool> asked;  // byButton of each call
+  };
+  const Case cases[] = {
+      {"the back key", [this] { key(); }, {false}},
+      {"a tap on the back button", [this] { tap(50, 1150); }, {true}},
+      {"a tap elsewhere", [this] { tap(360, 600); }, {}},
+      {"another key", [this] { key(eng::KeyCode::KEY_ENTER); }, {}},
+      // Closed before the handler's turn: nothing is given up any more.
+      {"closed in the same frame",
+       [this] {
+         key();
+         Progress::hide();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<bool> asked;
+    Progress::show(true);
+    Progress::setBackHandler([&asked](bool byButton) { asked.push_back(byButton); }, backButton);
+    frame();
+    c.act();
+    frame();
+    EXPECT_EQ(asked, c.asked);
+    Progress::hide();
+    frame();
+  }
+  // A new spinner does not inherit the handler of the one before.
+  std::vector<bool> asked;
+  Progress::show(true);
+  Progress::setBackHandler([&asked](bool byButton) { asked.push_back(byButton); }, backButton);
+  Progress::hide();
+  Progress::show(true);
+  frame();
+  key();
+  frame();
+  EXPECT_TRUE(asked.empty());
 }
 
 }  // namespace

@@ -122,6 +122,31 @@ TEST_F(ToastTest, TheBackgroundFitsTheTextAndLongTextsWrapAt576) {
   }
 }
 
+TEST_F(ToastTest, ATextAlreadyShowingOrWaitingIsNotQueuedAgain) {
+  // Ten failing steps in a row, with another message among them.
+  for (int i = 0; i < 10; ++i) {
+    Toast::show(application(), "No conection network!", 3.0f);
+    if (i == 3) Toast::show(application(), "Not created img", 2.0f);
+    if (i == 5) Toast::show(application(), "Not created img", 2.0f);
+  }
+  ASSERT_NE(onScreen(), nullptr);
+  EXPECT_EQ(onScreen()->getText(), "No conection network!");
+  ASSERT_EQ(Toast::mListWait4Show.size(), 1u);
+  EXPECT_EQ(Toast::mListWait4Show.front()->getText(), "Not created img");
+  step(3.7f);
+  ASSERT_NE(onScreen(), nullptr);
+  EXPECT_EQ(onScreen()->getText(), "Not created img");
+  // Once the first has ended, its text may come again, after the one showing.
+  Toast::show(application(), "No conection network!", 3.0f);
+  EXPECT_EQ(Toast::mListWait4Show.size(), 1u);
+  step(2.7f);
+  ASSERT_NE(onScreen(), nullptr);
+  EXPECT_EQ(onScreen()->getText(), "No conection network!");
+  step(3.7f);
+  EXPECT_EQ(onScreen(), nullptr);
+  EXPECT_FALSE(Toast::mIsShowing);
+}
+
 TEST_F(ToastTest, StaysAboveTheScreensThroughASwitch) {
   Toast::show(application(), "Not created img", 2.0f);
   frame();

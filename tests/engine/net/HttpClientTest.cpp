@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -117,6 +119,117 @@ TEST_F(HttpClientTest, ASlowAnswerArrivesButAStalledOneIsAborted) {
   Got stalled = fetch(server.url("/stall"), 15);
   EXPECT_FALSE(stalled.succeed);
   EXPECT_TRUE(stalled.body.empty());
+}
+
+TEST_F(HttpClientTest, ATricklingAnswerEndsAtTheDeadlineOfTheRequestOrOfTheClient) {
+  // Three bytes a second: never slow enough to count as stalled.
+  LocalHttpServer server([](const std::string& path) {
+    Reply r{200, std::string(path == "/short" ? 3 : 200, 'x')};
+    r.dripSeconds = 0.3;
+    return r;
+  });
+  client()->setLowSpeedTimeout(1);
+  struct Case {
+    const char* path;
+    int clientSeconds, requestSeconds;
+    bool succeed;
+  };
+  const Case cases[] = {
+      {"/short", 5, 0, true},   // done well inside the deadline
+      {"/long", 1, 0, false},   // the client's deadline
+      {"/long", 60, 1, false},  // the request's own, shorter one
+      {"/long", 1, 30, false},  // a request cannot outlast the client's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " " << c.clientSeconds << "/" << c.requestSeconds);
+    client()->setTimeoutForRead(c.clientSeconds);
+    auto got = std::make_shared<std::optional<Got>>();
+    HttpRequest* request = HttpRequest::create();
+    request->setUrl(server.url(c.path));
+    request->setTimeout(c.requestSeconds);
+    request->setResponseCallback([got](HttpClient*, HttpResponse* response) {
+      Got g;
+      g.succeed = response->isSucceed();
+      g.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+      *got = g;
+    });
+    client()->send(request);
+    // The long body would take a minute to trickle in.
+    ASSERT_TRUE(pumpUntil([&]() { return got->has_value(); }, 15));
+    EXPECT_EQ((*got)->succeed, c.succeed);
+    EXPECT_EQ((*got)->body.size(), c.succeed ? 3u : 0u);
+  }
+}
+
+TEST_F(HttpClientTest, ACancelledRequestIsNeverAnsweredAndItsCallbackIsFreed) {
+  LocalHttpServer server([](const std::string& path) {
+    Reply r{200, "answer"};
+    if (path == "/slow") r.delaySeconds = 0.5;
+    return r;
+  });
+  auto keep = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = keep;
+  int delivered = 0;
+  HttpRequest* request = HttpRequest::create();
+  request->setUrl(server.url("/slow"));
+  request->setResponseCallback([keep, &delivered](HttpClient*, HttpResponse*) { ++delivered; });
+  const std::uint64_t id = client()->send(request);
+  EXPECT_NE(id, 0u);
+  keep.reset();
+  ASSERT_TRUE(pumpUntil([&]() { return server.requestCount() == 1; }));
+  client()->cancel(id);
+  EXPECT_TRUE(watch.expired()) << "what the callback held goes at once";
+  EXPECT_EQ(client()->pendingCount(), 0u);
+  pumpFor(1.0);
+  EXPECT_EQ(delivered, 0);
+  client()->cancel(id);  // a second time, and an unknown number: nothing happens
+  client()->cancel(id + 1000);
+  // The client goes on serving others, and numbers are never used twice.
+  EXPECT_TRUE(fetch(server.url("/after")).succeed);
+  HttpRequest* next = HttpRequest::create();
+  next->setUrl(server.url("/after"));
+  EXPECT_GT(client()->send(next), id);
+}
+
+TEST_F(HttpClientTest, LinksAreSentPercentEncodedAndControlCharactersAreRefused) {
+  std::mutex mutex;
+  std::vector<std::string> paths;
+  LocalHttpServer server([&](const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    paths.push_back(path);
+    return Reply{200, "served"};
+  });
+  struct Case {
+    std::string link;  // after the host and port
+    std::string sent;  // what the server must see; "" for refused
+  };
+  const Case cases[] = {
+      {"/img/\xe1\xba\xa3nh n\xe1\xbb\x81n.jpg", "/img/%e1%ba%a3nh%20n%e1%bb%81n.jpg"},  // "ảnh nền"
+      {"/already%20encoded.jpg", "/already%20encoded.jpg"},
+      {"/plain.jpg?pageindex=0&pagesize=10", "/plain.jpg?pageindex=0&pagesize=10"},
+      {std::string("/cut\0/../../secret", 19), ""},
+      {"/line\nHost: elsewhere", ""},
+      {"/tab\there", ""},
+      {"/del\x7f", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent.empty() ? "refused" : c.sent);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      paths.clear();
+    }
+    const std::string url = server.url("") + c.link;
+    EXPECT_EQ(HttpClient::isFetchableUrl(url), !c.sent.empty());
+    Got got = fetch(url);
+    EXPECT_EQ(got.succeed, !c.sent.empty());
+    std::lock_guard<std::mutex> lock(mutex);
+    if (c.sent.empty()) {
+      EXPECT_TRUE(paths.empty()) << "nothing is requested, not even a part of the link";
+    } else {
+      ASSERT_EQ(paths.size(), 1u);
+      EXPECT_EQ(paths[0], c.sent);
+    }
+  }
 }
 
 TEST_F(HttpClientTest, ABodyOverTheCapFails) {
