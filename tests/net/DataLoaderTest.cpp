@@ -178,8 +178,12 @@ TEST_F(DataLoaderTest, AnAnswerThatIsNotAGoodDocumentNeverReplacesTheLastGoodCop
       {"HTML: the good copy stands in", good, "<html>busy</html>", {"begin", "complete"}, good, good},
       {"HTML and no copy: a failure", "", "<html>busy</html>", {"begin", "fail"}, "", ""},
       // A copy written by an older program, before answers were checked.
-      {"a cached copy that is not good is not delivered", "<html>old</html>", "<html>busy</html>", {"begin", "fail"},
-       "", "<html>old</html>"},
+      {"a cached copy that is not good is not delivered",
+       "<html>old</html>",
+       "<html>busy</html>",
+       {"begin", "fail"},
+       "",
+       "<html>old</html>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -83,7 +83,9 @@ TEST_F(ImageLoaderTest, FetchedOnceThenServedFromTheFileDuringTheCall) {
 
 TEST_F(ImageLoaderTest, ACachedFileThatNoLongerDecodesIsFetchedAgainOnce) {
   bool broken = false;
-  LocalHttpServer server([&](const std::string&) { return broken ? Reply{200, "still no picture"} : Reply{200, mJpeg}; });
+  LocalHttpServer server([&](const std::string&) {
+    return broken ? Reply{200, "still no picture"} : Reply{200, mJpeg};
+  });
   const std::string url = server.url("/bg/damaged.jpg");
   const std::string path = ImageLoader::cachePathFor(url);
   eng::FileUtils::getInstance()->createDirectory(tempDir() + "/Tollith");

@@ -339,6 +339,24 @@ TEST_F(SelectPatternScreenTest, AThemeOpensItsGridWithTheListOffAndThePhotoRowLe
   EXPECT_NE(dynamic_cast<SetItemScreen*>(current()), nullptr);
 }
 
+TEST_F(SelectPatternScreenTest, ASecondTapWhileTheOpenedScreenSlidesInOpensNothing) {
+  auto screen = openList();
+  tap(row(0).x, row(0).y);  // "Upload your photo": the list stays on
+  const int before = sounds();
+  tap(row(1).x, row(1).y);  // "Noel", during the slide
+  EXPECT_EQ(sounds(), before) << "not taken at all";
+  step(kSettle);
+  auto* photos = dynamic_cast<SetItemScreen*>(current());
+  ASSERT_NE(photos, nullptr);
+  key();
+  step(kSettle);
+  EXPECT_EQ(current(), screen.get()) << "one back, and the list is on top again";
+  // Back on top, it takes a choice again.
+  tap(row(1).x, row(1).y);
+  step(kSettle);
+  EXPECT_NE(dynamic_cast<ListItemScreen*>(current()), nullptr);
+}
+
 TEST_F(SelectPatternScreenTest, BackLeavesButNotOverADialog) {
   auto screen = openList();
   auto dialog = openDialog();

@@ -10,12 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "ParserData/ParserJson.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/UserDefault.h"
 #include "host/GallaryHelper.h"
+#include "net/DataLoader.h"
 #include "net/ImageLoader.h"
 #include "settings/MenuScreen.h"
 #include "settings/SetupBgScreen.h"
@@ -620,6 +622,272 @@ TEST_F(SetupBgScreenTest, AnAnswerAfterTheScreenHasLeftReachesNobody) {
   answerPicker("");
   frame();
   EXPECT_EQ(toastText(), "");
+}
+
+// ---- late answers, stuck spinners, pages that fail
+
+TEST_F(SetupBgScreenTest, APictureThatArrivesAfterTheUserMovedOnIsKeptButNeitherShownNorSelected) {
+  const std::string photo = tempDir() + "/DesiredSubfolderName/holiday.jpg";
+  std::filesystem::create_directories(tempDir() + "/DesiredSubfolderName");
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    bool shown;          // the late picture is previewed and selected when it comes
+    std::string chosen;  // what OK stores afterwards ("" for the late picture)
+  };
+  const Case cases[] = {
+      {"stepped back", [this] { swipe(300, 500); }, false, "first"},
+      {"picked a library photo",
+       [this, photo] {
+         tap(360, 1050);
+         answerPicker(photo);
+         frame();
+       },
+       false, photo},
+      {"tapped again while waiting", [this] { tapPreview(); }, true, ""},
+      {"waited", [] {}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The host's copy, as the picker makes it (a closed screen removes what it did not store).
+    std::filesystem::copy_file(std::string(VELMORA_TEST_DATA) + "/ref_photo.jpg", photo,
+                               std::filesystem::copy_options::overwrite_existing);
+    startServer(service(1, 0, [this](const std::string& path) {
+      Reply r{200, mJpeg};
+      if (path.find("bg1.jpg") != std::string::npos) r.delaySeconds = 0.8;
+      return r;
+    }));
+    std::filesystem::remove_all(tempDir() + "/Tollith");
+    openScreen();
+    pastBuiltIns();
+    const std::string first = mScreen->listPathBg()[8];
+    const std::string late = ImageLoader::cachePathFor(mServer->url("/pictures/bg1.jpg"));
+    const int requests = mServer->requestCount();
+    tapPreview();
+    EXPECT_FALSE(Progress::isShowing) << "a later picture loads without the spinner";
+    c.meanwhile();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(mServer->requestCount(), requests + 1) << "one request for the picture";
+    ASSERT_EQ(mScreen->listPathBg().size(), 10u) << "kept in its place all the same";
+    EXPECT_EQ(mScreen->listPathBg()[9], late);
+    const std::string expected = c.chosen == "first" ? first : c.chosen.empty() ? late : c.chosen;
+    EXPECT_EQ(previewFile(), c.shown ? late : expected);
+    EXPECT_EQ(mScreen->pathSelect(), expected);
+    if (!c.shown) {
+      // The next step forward reaches it, the one after that goes back to the one before.
+      tapPreview();
+      EXPECT_EQ(previewFile(), late);
+      swipe(300, 500);
+      EXPECT_EQ(previewFile(), first);
+    }
+    tap(360, 55);
+    reopenStore();
+    EXPECT_EQ(stored(), c.shown ? late : first);
+    step(1.3f);
+    mServer.reset();
+  }
+}
+
+TEST_F(SetupBgScreenTest, ATricklingServiceEndsAtTheDeadlineWithTheNetworkToast) {
+  // Under the low-speed limit never, over the deadline always.
+  eng::HttpClient::getInstance()->setTimeoutForRead(1);
+  for (bool page : {true, false}) {
+    SCOPED_TRACE(page ? "the page" : "its first picture");
+    startServer([this, page](const std::string& path) {
+      Reply r = isListRequest(path) ? Reply{200, pageJson(*mServer, 0, 10)} : Reply{200, mJpeg};
+      if (isListRequest(path) == page) r.dripSeconds = 0.3;
+      return r;
+    });
+    std::filesystem::remove_all(tempDir() + "/LockScreen");
+    openScreen();
+    toLastBuiltIn();
+    tapPreview();
+    EXPECT_TRUE(Progress::isShowing);
+    ASSERT_TRUE(settle(10)) << "the spinner is not held up for as long as the service drips";
+    EXPECT_EQ(toastText(), kNoNetwork);
+    EXPECT_EQ(previewFile(), "bg/bg_item5.jpg");
+    key();
+    step(0.6f);
+    step(3.7f);
+    mServer.reset();
+  }
+}
+
+TEST_F(SetupBgScreenTest, BackOverTheSpinnerGivesTheLoadUpAndASecondBackLeaves) {
+  struct Case {
+    const char* name;
+    bool button;
+    bool page;  // the page trickles, else the page's first picture
+  };
+  const Case cases[] = {{"the key, the page", false, true},
+                        {"the button, the page", true, true},
+                        {"the key, the first picture", false, false},
+                        {"the button, the first picture", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool drip = true;
+    startServer([this, &drip, &c](const std::string& path) {
+      Reply r = isListRequest(path) ? Reply{200, pageJson(*mServer, 0, 10)} : Reply{200, mJpeg};
+      if (drip && isListRequest(path) == c.page) r.dripSeconds = 0.3;
+      return r;
+    });
+    std::filesystem::remove_all(tempDir() + "/LockScreen");
+    std::filesystem::remove_all(tempDir() + "/Tollith");
+    openScreen();
+    toLastBuiltIn();
+    tapPreview();
+    ASSERT_TRUE(pumpUntil([&] { return mServer->requestCount() == (c.page ? 1 : 2); }));
+    ASSERT_TRUE(Progress::isShowing);
+    const int clicks = sounds();
+    if (c.button)
+      tap(50, 1150);
+    else
+      key();
+    frame();
+    EXPECT_FALSE(Progress::isShowing);
+    EXPECT_EQ(sounds() - clicks, c.button ? 1 : 0);
+    EXPECT_EQ(current(), mScreen.get()) << "one back closes the spinner, not the screen";
+    EXPECT_EQ(eng::HttpClient::getInstance()->pendingCount(), 0u) << "the request is cancelled";
+    EXPECT_EQ(previewFile(), "bg/bg_item5.jpg");
+    EXPECT_EQ(mScreen->indexBg(), 7);
+    EXPECT_EQ(toastText(), "");
+
+    // Usable: the next step forward asks again, and this time it comes.
+    drip = false;
+    tapPreview();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(mScreen->listPathBg().size(), 9u);
+    EXPECT_EQ(previewFile(), ImageLoader::cachePathFor(mServer->url("/pictures/bg0.jpg")));
+    EXPECT_EQ(mScreen->pageIndex(), 1);
+    EXPECT_EQ(mScreen->indexModel(), 0);
+
+    // The second back leaves as usual.
+    if (c.button)
+      tap(50, 1150);
+    else
+      key();
+    step(0.6f);
+    EXPECT_EQ(current(), mBelow.get());
+    mServer.reset();
+  }
+}
+
+TEST_F(SetupBgScreenTest, AnAnswerThatIsNotAListLeavesTheGoodCopyForOfflineBrowsing) {
+  bool html = false;
+  startServer([this, &html](const std::string& path) {
+    if (isListRequest(path))
+      return html ? Reply{200, "<html>maintenance</html>"} : Reply{200, pageJson(*mServer, 0, 10)};
+    return Reply{200, mJpeg};
+  });
+  openScreen();
+  pastBuiltIns();
+  const std::vector<std::string> seen = mScreen->listPathBg();
+  key();
+  step(0.6f);
+
+  html = true;
+  openScreen();
+  pastBuiltIns();
+  EXPECT_EQ(mScreen->listPathBg(), seen) << "page 0 from its cached copy";
+  EXPECT_EQ(toastText(), "");
+  EXPECT_TRUE(ParserJson::readsAsList(readFile(DataLoader::cachePathFor(BgServiceSetting::listPageUrl(0)))));
+}
+
+TEST_F(SetupBgScreenTest, AfterAFailedPageTheSamePageIsAskedAgainAndNothingIsAddedTwice) {
+  bool pageOneFails = true;
+  std::vector<int> pagesAsked;
+  startServer([this, &pageOneFails, &pagesAsked](const std::string& path) {
+    if (!isListRequest(path)) return Reply{200, mJpeg};
+    const int page = pageOf(path);
+    pagesAsked.push_back(page);
+    if (page == 1 && pageOneFails) return withStatus(500);
+    return Reply{200, pageJson(*mServer, page * 10, page < 2 ? 10 : 0)};
+  });
+  openScreen();
+  pastBuiltIns();
+  for (int i = 1; i < 10; ++i) {
+    tapPreview();
+    ASSERT_TRUE(settle());
+  }
+  ASSERT_EQ(mScreen->listPathBg().size(), 18u);
+  for (int round = 0; round < 2; ++round) {
+    tapPreview();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(toastText(), kNoNetwork);
+    EXPECT_EQ(mScreen->listPathBg().size(), 18u) << "page 0 is not walked a second time";
+    EXPECT_EQ(previewFile(), mScreen->listPathBg().back());
+  }
+  pageOneFails = false;
+  tapPreview();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(pagesAsked, (std::vector<int>{0, 1, 1, 1}));
+  ASSERT_EQ(mScreen->listPathBg().size(), 19u);
+  EXPECT_EQ(previewFile(), ImageLoader::cachePathFor(mServer->url("/pictures/bg10.jpg")));
+  const auto& list = mScreen->listPathBg();
+  for (std::size_t i = 8; i < list.size(); ++i) EXPECT_EQ(std::count(list.begin(), list.end(), list[i]), 1) << list[i];
+}
+
+TEST_F(SetupBgScreenTest, AnEmptyFirstPageTellsTheUserAnEmptyLaterPageDoesNot) {
+  struct Case {
+    int pages, lastCount;
+    bool toast;
+  } cases[] = {{0, 0, true}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages * 10 + c.lastCount);
+    startServer(service(c.pages, c.lastCount));
+    openScreen();
+    pastBuiltIns();
+    if (c.lastCount > 0) {
+      tapPreview();  // past the short page: page 1 is empty
+      ASSERT_TRUE(settle());
+    }
+    EXPECT_EQ(toastText(), c.toast ? kNoNetwork : "");
+    key();
+    step(0.6f);
+    step(3.7f);
+    mServer.reset();
+  }
+}
+
+TEST_F(SetupBgScreenTest, LinksAsServicesWriteThemAreFetchedAndOnesWithControlCharactersAreRefused) {
+  struct Case {
+    const char* name;
+    std::string link;  // after the server's address, as the JSON gives it
+    std::string sent;  // the path the server must be asked for; "" for none
+  };
+  const Case cases[] = {
+      {"spaces and Vietnamese letters", "/img/\xe1\xba\xa3nh n\xe1\xbb\x81n.jpg", "/img/%e1%ba%a3nh%20n%e1%bb%81n.jpg"},
+      {"a NUL", "/img/a.jpg\\u0000/../../x", ""},
+      {"a line break", "/img/a.jpg\\nHost: x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> asked;
+    startServer([this, &c, &asked](const std::string& path) {
+      if (isListRequest(path))
+        return Reply{200, "{\"data\": [{\"id\": 1, \"link\": \"" + mServer->url("") + c.link + "\"}]}"};
+      asked.push_back(path);
+      return path == c.sent ? Reply{200, mJpeg} : withStatus(404);
+    });
+    openScreen();
+    pastBuiltIns();
+    if (c.sent.empty()) {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(toastText(), kNoNetwork);
+      EXPECT_EQ(mScreen->listPathBg().size(), 8u);
+    } else {
+      EXPECT_EQ(asked, std::vector<std::string>{c.sent});
+      EXPECT_EQ(toastText(), "");
+      ASSERT_EQ(mScreen->listPathBg().size(), 9u);
+      // Kept under the name of the link as written.
+      EXPECT_EQ(mScreen->listPathBg()[8], ImageLoader::cachePathFor(mServer->url("") + c.link));
+      EXPECT_EQ(previewFile(), mScreen->listPathBg()[8]);
+    }
+    key();
+    step(0.6f);
+    step(3.7f);
+    mServer.reset();
+  }
 }
 
 }  // namespace
