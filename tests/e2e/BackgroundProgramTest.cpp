@@ -1,7 +1,8 @@
 // The background setup through the real program and the sample service: from the menu past
 // the eight built-ins to the first downloaded picture, OK, and the lock showing it; then with
 // the service stopped, the same data folder browses what it saw from its caches, and a page it
-// never saw gives the network toast.
+// never saw gives the network toast. A service that drips is left with back; one that writes
+// its links with spaces and Vietnamese letters is browsed like any other.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <unistd.h>
@@ -129,6 +130,41 @@ TEST_F(BackgroundProgramTest, ADownloadedBackgroundIsChosenShownOnTheLockAndBrow
   auto offlineEnd = load("offline-end.json");
   EXPECT_EQ(toastText(offlineEnd), "No conection network!");
   EXPECT_EQ(fileOf(find(offlineEnd, [](const rapidjson::Value& n) { return isNamed(n, "preview"); })), last);
+}
+
+bool hasKind(const rapidjson::Value& root, const char* kind) {
+  return find(root, [kind](const rapidjson::Value& n) { return std::string(n["kind"].GetString()) == kind; }) !=
+         nullptr;
+}
+
+TEST_F(BackgroundProgramTest, BackLeavesTheSpinnerOfADrippingServiceAndASecondBackTheScreen) {
+  testsupport::BgServiceProcess service({"--fault", "drip", "--fault-on", "list"});
+  ASSERT_GT(service.port(), 0);
+  auto r = settings(service.base(), std::string(kOpen) + taps(7) + "tap 360 600\nwait 1\ndump " + mDir +
+                                        "/waiting.json\nkey back\nwait 0.1\ndump " + mDir +
+                                        "/back.json\nkey back\nwait 0.6\ndump " + mDir + "/menu.json\nquit\n");
+  ASSERT_EQ(r.status, 2) << r.err;
+  auto waiting = load("waiting.json");
+  EXPECT_TRUE(hasKind(waiting, "Progress"));
+  auto back = load("back.json");
+  EXPECT_FALSE(hasKind(back, "Progress")) << "the spinner gave way";
+  EXPECT_EQ(fileOf(find(back, [](const rapidjson::Value& n) { return isNamed(n, "preview"); })), "bg/bg_item5.jpg");
+  EXPECT_EQ(toastText(back), "");
+  auto menu = load("menu.json");
+  EXPECT_EQ(find(menu, [](const rapidjson::Value& n) { return isNamed(n, "preview"); }), nullptr)
+      << "the second back left the screen";
+}
+
+TEST_F(BackgroundProgramTest, LinksWithSpacesAndVietnameseLettersAreFetched) {
+  testsupport::BgServiceProcess service({"--fault", "odd-links"});
+  ASSERT_GT(service.port(), 0);
+  auto r = settings(service.base(),
+                    std::string(kOpen) + taps(7) + "tap 360 600\nwait 2\ndump " + mDir + "/first.json\nquit\n");
+  ASSERT_EQ(r.status, 2) << r.err;
+  auto first = load("first.json");
+  const std::string picture = fileOf(find(first, [](const rapidjson::Value& n) { return isNamed(n, "preview"); }));
+  EXPECT_EQ(picture.rfind(mDir + "/Tollith/", 0), 0u) << picture;
+  EXPECT_EQ(toastText(first), "");
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(PickedPhotoCopiesTest, AnAnswerThatReachesNobodyTakesItsCopyButNeverAFile
   int owner = 0;
   GallaryHelper::getInstance()->pickerGallary(
       [&owner](const std::string& path) {
-        GallaryHelper::getInstance()->postToMainThread(&owner, [] { FAIL() << "reached a requester that went"; }, path);
+        GallaryHelper::getInstance()->postToMainThread(
+            &owner, [] { FAIL() << "reached a requester that went"; }, path);
       },
       &owner);
   const std::string queued = make(mFolder + "/queued.jpg");

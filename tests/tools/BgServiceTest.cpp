@@ -33,13 +33,13 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) 
   return size * count;
 }
 
-Reply get(const std::string& url) {
+Reply get(const std::string& url, long seconds = 10) {
   Reply reply;
   CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, seconds);
   curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   if (curl_easy_perform(curl) == CURLE_OK) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
@@ -103,6 +103,32 @@ TEST_F(BgServiceTest, FaultsAnswerAsAskedAndNotAsAPage) {
     EXPECT_EQ(reply.status, c.status) << c.fault;
     EXPECT_TRUE(ParserJson::getBgImage(reply.body).empty()) << c.fault;
   }
+}
+
+TEST_F(BgServiceTest, ADrippingServiceSendsTheRightAnswerAByteAtATime) {
+  Service service({"--fault", "drip", "--drip", "0.1", "--fault-on", "list"});
+  ASSERT_GT(service.port(), 0);
+  // Cut off after two seconds: some of the page, never all of it.
+  const Reply partial = get(page(service, 0), 2);
+  EXPECT_GT(partial.body.size(), 5u);
+  EXPECT_LT(partial.body.size(), 40u);
+  EXPECT_EQ(partial.body.rfind("{\"total\"", 0), 0u);
+}
+
+TEST_F(BgServiceTest, OddLinksAreWrittenUnencodedAndServedWhenEncoded) {
+  Service service({"--fault", "odd-links"});
+  ASSERT_GT(service.port(), 0);
+  const Reply first = get(page(service, 0));
+  const eng::RefVector<BgModel> models = ParserJson::getBgImage(first.body);
+  ASSERT_EQ(models.size(), 10u);
+  const std::string link = models.at(0)->getLink();
+  const std::string odd = service.base() + "/pictures/\xe1\xba\xa3nh n\xe1\xbb\x81n ";  // "ảnh nền "
+  ASSERT_EQ(link.rfind(odd, 0), 0u) << link;
+  const std::string encoded = service.base() + "/pictures/%E1%BA%A3nh%20n%E1%BB%81n%20" + link.substr(odd.size());
+  const Reply picture = get(encoded);
+  EXPECT_EQ(picture.status, 200);
+  EXPECT_EQ(picture.body.substr(0, 2), "\xff\xd8");
+  EXPECT_EQ(get(service.base() + "/pictures/" + link.substr(odd.size())).status, 404);
 }
 
 }  // namespace
