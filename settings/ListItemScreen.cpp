@@ -9,6 +9,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "host/GameUtil.h"
+#include "settings/PickedPhotoCopies.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
@@ -178,6 +179,8 @@ void ListItemScreen::onDestroy() {
   mListSelect.clear();
   mListFrame.clear();
   mListItem.clear();
+  // Theme pictures stored over the user's photos leave those photos' copies unused.
+  PickedPhotoCopies::removeUnused();
 }
 
 // ---- input

@@ -123,6 +123,9 @@ TEST_F(PickerProgramTest, OnlyTheCopiesThatAreStoredStay) {
       // The background setup's library row, then back.
       {"background left without OK", "wait 0.5\ntap 360 515\nwait 0.6\ntap 360 1050\n" + pick + "key back\nwait 0.6\n",
        2},
+      // A Noel picture stored over the photo of slot 0.
+      {"a theme over a photo",
+       "wait 0.5\ntap 360 645\nwait 0.6\ntap 360 875\nwait 0.6\ntap 120 900\ntap 360 100\nwait 1.6\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,11 +134,9 @@ TEST_F(PickerProgramTest, OnlyTheCopiesThatAreStoredStay) {
     ASSERT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(copies().size(), c.kept);
   }
-  std::vector<std::string> kept = copies();
-  std::sort(kept.begin(), kept.end());
-  std::vector<std::string> named = {stored("KeyItemLock0"), stored("KeyItemLock8")};
-  std::sort(named.begin(), named.end());
-  EXPECT_EQ(kept, named);
+  const std::vector<std::string> kept = copies();
+  EXPECT_EQ(stored("KeyItemLock0"), "noel/noel_icon1.png");
+  EXPECT_EQ(kept, std::vector<std::string>{stored("KeyItemLock8")});
 }
 
 TEST_F(PickerProgramTest, AnEmptyOrMissingPickCopiesNothing) {

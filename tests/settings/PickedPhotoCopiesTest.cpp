@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/storage/UserDefault.h"
 #include "host/GallaryHelper.h"
-#include "platform/UserDefault.h"
 #include "settings/PickedPhotoCopies.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/StoreHold.h"
