@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the background list's JSON reader as the service's answer.
+// Feeds arbitrary bytes to the background list's JSON reader as the service's answer, and to the
+// check that decides whether an answer may stand as the page's cached copy.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  const bool list = ParserJson::readsAsList(text);
   {
     eng::RefVector<BgModel> models = ParserJson::getBgImage(text);
     for (BgModel* model : models) {
@@ -23,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       volatile std::size_t length = model->getLink().size();
       (void)length;
     }
+    // Whatever gives models reads as a list: no page the screen can browse is refused the cache.
+    if (!models.empty() && !list) __builtin_trap();
   }
   eng::AutoreleasePool::getInstance()->clear();  // the end of a frame
   return 0;
