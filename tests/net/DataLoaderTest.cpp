@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -161,8 +162,12 @@ TEST_F(DataLoaderTest, WithTheNetworkOffOnlyAPageFetchedBeforeIsDelivered) {
 bool isList(const std::string& text) { return text.rfind("{\"data\"", 0) == 0; }
 
 TEST_F(DataLoaderTest, AnAnswerThatIsNotAGoodDocumentNeverReplacesTheLastGoodCopy) {
+  std::mutex mutex;  // the server answers on threads of its own
   std::string body;
-  LocalHttpServer server([&body](const std::string&) { return Reply{200, body}; });
+  LocalHttpServer server([&body, &mutex](const std::string&) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return Reply{200, body};
+  });
   const std::string url = server.url("/list?pageindex=0");
   const std::string good = "{\"data\": [1]}";
   struct Case {
@@ -189,7 +194,10 @@ TEST_F(DataLoaderTest, AnAnswerThatIsNotAGoodDocumentNeverReplacesTheLastGoodCop
     SCOPED_TRACE(c.name);
     std::filesystem::remove(DataLoader::cachePathFor(url));
     if (!c.cachedBefore.empty()) seedCache(url, c.cachedBefore);
-    body = c.answer;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      body = c.answer;
+    }
     Events events;
     load(events, url, TYPE_LOAD_NETWORK_FIRST, true, true, isList);
     ASSERT_TRUE(pumpUntil([&]() { return events.done(); }));

@@ -2,6 +2,7 @@
 // answers and links that fail; and the loader freeing itself in every case.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ TEST_F(ImageLoaderTest, FetchedOnceThenServedFromTheFileDuringTheCall) {
 }
 
 TEST_F(ImageLoaderTest, ACachedFileThatNoLongerDecodesIsFetchedAgainOnce) {
-  bool broken = false;
+  std::atomic<bool> broken{false};  // read on the server's threads
   LocalHttpServer server([&](const std::string&) {
     return broken ? Reply{200, "still no picture"} : Reply{200, mJpeg};
   });

@@ -3,9 +3,11 @@
 // library, OK, back, and the menu row that opens it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -725,7 +727,7 @@ TEST_F(SetupBgScreenTest, BackOverTheSpinnerGivesTheLoadUpAndASecondBackLeaves) 
                         {"the button, the first picture", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    bool drip = true;
+    std::atomic<bool> drip{true};  // read on the server's threads
     startServer([this, &drip, &c](const std::string& path) {
       Reply r = isListRequest(path) ? Reply{200, pageJson(*mServer, 0, 10)} : Reply{200, mJpeg};
       if (drip && isListRequest(path) == c.page) r.dripSeconds = 0.3;
@@ -773,7 +775,7 @@ TEST_F(SetupBgScreenTest, BackOverTheSpinnerGivesTheLoadUpAndASecondBackLeaves) 
 }
 
 TEST_F(SetupBgScreenTest, AnAnswerThatIsNotAListLeavesTheGoodCopyForOfflineBrowsing) {
-  bool html = false;
+  std::atomic<bool> html{false};  // read on the server's threads
   startServer([this, &html](const std::string& path) {
     if (isListRequest(path))
       return html ? Reply{200, "<html>maintenance</html>"} : Reply{200, pageJson(*mServer, 0, 10)};
@@ -794,12 +796,16 @@ TEST_F(SetupBgScreenTest, AnAnswerThatIsNotAListLeavesTheGoodCopyForOfflineBrows
 }
 
 TEST_F(SetupBgScreenTest, AfterAFailedPageTheSamePageIsAskedAgainAndNothingIsAddedTwice) {
-  bool pageOneFails = true;
+  std::atomic<bool> pageOneFails{true};
+  std::mutex mutex;  // the server answers on threads of its own
   std::vector<int> pagesAsked;
-  startServer([this, &pageOneFails, &pagesAsked](const std::string& path) {
+  startServer([this, &pageOneFails, &pagesAsked, &mutex](const std::string& path) {
     if (!isListRequest(path)) return Reply{200, mJpeg};
     const int page = pageOf(path);
-    pagesAsked.push_back(page);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      pagesAsked.push_back(page);
+    }
     if (page == 1 && pageOneFails) return withStatus(500);
     return Reply{200, pageJson(*mServer, page * 10, page < 2 ? 10 : 0)};
   });
@@ -820,7 +826,10 @@ TEST_F(SetupBgScreenTest, AfterAFailedPageTheSamePageIsAskedAgainAndNothingIsAdd
   pageOneFails = false;
   tapPreview();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(pagesAsked, (std::vector<int>{0, 1, 1, 1}));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(pagesAsked, (std::vector<int>{0, 1, 1, 1}));
+  }
   ASSERT_EQ(mScreen->listPathBg().size(), 19u);
   EXPECT_EQ(previewFile(), ImageLoader::cachePathFor(mServer->url("/pictures/bg10.jpg")));
   const auto& list = mScreen->listPathBg();
@@ -862,21 +871,28 @@ TEST_F(SetupBgScreenTest, LinksAsServicesWriteThemAreFetchedAndOnesWithControlCh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::mutex mutex;  // the server answers on threads of its own
     std::vector<std::string> asked;
-    startServer([this, &c, &asked](const std::string& path) {
+    startServer([this, &c, &asked, &mutex](const std::string& path) {
       if (isListRequest(path))
         return Reply{200, "{\"data\": [{\"id\": 1, \"link\": \"" + mServer->url("") + c.link + "\"}]}"};
+      std::lock_guard<std::mutex> lock(mutex);
       asked.push_back(path);
       return path == c.sent ? Reply{200, mJpeg} : withStatus(404);
     });
     openScreen();
     pastBuiltIns();
+    std::vector<std::string> requested;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      requested = asked;
+    }
     if (c.sent.empty()) {
-      EXPECT_TRUE(asked.empty());
+      EXPECT_TRUE(requested.empty());
       EXPECT_EQ(toastText(), kNoNetwork);
       EXPECT_EQ(mScreen->listPathBg().size(), 8u);
     } else {
-      EXPECT_EQ(asked, std::vector<std::string>{c.sent});
+      EXPECT_EQ(requested, std::vector<std::string>{c.sent});
       EXPECT_EQ(toastText(), "");
       ASSERT_EQ(mScreen->listPathBg().size(), 9u);
       // Kept under the name of the link as written.
