@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -326,7 +327,11 @@ TEST_F(HttpClientTest, NothingIsDeliveredAfterShutdownAndTheCallbacksAreFreed) {
   keep.reset();
   frame();  // the requests are the client's alone now
   // One answer completes on the worker and waits in the main-thread queue; one is in flight.
-  ASSERT_TRUE(pumpUntil([&]() { return server.requestCount() == 2; }));
+  // No frame runs meanwhile: a frame would deliver the finished one.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.requestCount() < 2 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(server.requestCount(), 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   HttpClient::destroyInstance();
   EXPECT_FALSE(HttpClient::hasInstance());
