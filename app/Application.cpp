@@ -7,6 +7,7 @@
 #include "engine/platform/Device.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/UserDefault.h"
+#include "store/LockSettings.h"
 #include "store/Res.h"
 #include "store/StoreKeys.h"
 
@@ -60,6 +61,7 @@ BaseScreen* Application::createRegistered(FirstScreen which) {
 
 void Application::startApp() {
   Res::initRes(Res::languageIndex(eng::Device::getLanguageCode()));
+  noteReset();
 
   if (state == kStateLock) {
     eng::log("Da nhay vao home screen");
@@ -80,15 +82,22 @@ void Application::startApp() {
   if (BaseScreen* screen = createRegistered(FirstScreen::kMenu)) switchScreen(screen);
 }
 
-bool Application::showLock() {
+void Application::noteReset() {
   auto* store = eng::UserDefault::getInstance();
-  const std::optional<bool> lockActive = store->readBool(StoreKeys::kLockActive, false);
+  if (!store->wasReset()) return;
+  // Kept in the new store, so that the menu tells the user also when the lock found it.
+  store->setBoolForKey(StoreKeys::kStoreReset, true);
+  if (!store->flush()) store->discardPending();
+}
+
+bool Application::showLock() {
+  const std::optional<bool> lockActive = LockSettings::lockActive();
   if (!lockActive) return false;
   if (!*lockActive) {
     eng::Director::getInstance()->end();
     return true;
   }
-  const std::optional<int> style = store->readInteger(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
+  const std::optional<int> style = LockSettings::lockStyle();
   if (!style) return false;
   if (BaseScreen* screen =
           createRegistered(*style == StoreKeys::kStylePattern ? FirstScreen::kPatternLock : FirstScreen::kPhoneLock))

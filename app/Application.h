@@ -37,6 +37,8 @@ class Application : public ApplicationManager {
   // Lock mode: the lock screen of the stored style, or the end when the lock is off. False
   // (nothing shown, nothing ended) when the store could not be read.
   bool showLock();
+  // After a store that was damaged beyond its copy: remembered for the menu to tell.
+  void noteReset();
 };
 
 }  // namespace app

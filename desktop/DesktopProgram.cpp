@@ -1,7 +1,9 @@
 #include "desktop/DesktopProgram.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -51,7 +53,8 @@ const char* DesktopProgram::usage() {
          "  --draw-every-frame    headless: draw every frame as a screen would (to measure it)\n"
          "  --help                this text\n"
          "\n"
-         "exit status: 0 the program ended itself, 2 a script ran out while it ran, 1 an error\n";
+         "exit status: 0 the program ended itself, 1 an error, 2 a script ran out while it ran,\n"
+         "             3 the window was closed from outside, 128 + N signal N ended it\n";
 }
 
 // The data folder of --data-dir (absolute from the current folder) or the default, created;
@@ -213,11 +216,21 @@ int DesktopProgram::storeCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s", usage());
     return 1;
   }
-  std::string error;
-  if (!useDataDir(dataDir, error)) {
-    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+  // These commands inspect and edit: nothing is made that is not there, and a store they
+  // cannot read is left exactly as it is (restoring it is the program's work at its start).
+  auto* files = eng::FileUtils::getInstance();
+  const std::string dir =
+      dataDir.empty() ? eng::FileUtils::defaultWritablePath() : eng::FileUtils::absolutePath(dataDir);
+  if (dir.empty() || !files->isDirectoryExist(dir)) {
+    std::fprintf(stderr, "velmora: the data folder %s does not exist\n", dir.empty() ? "(none)" : dir.c_str());
     return 1;
   }
+  files->setWritablePath(dir);
+  eng::UserDefault::setRepairs(false);
+  // The one line below says why; the store's own log would say it twice.
+  eng::setLogSink([](const std::string&) {});
+  struct stat st;
+  if (dump && ::lstat(eng::UserDefault::storePath().c_str(), &st) != 0 && errno == ENOENT) return 0;  // nothing stored
   auto* store = eng::UserDefault::getInstance();
   if (!store->isOpen()) {
     std::fprintf(stderr, "velmora: %s\n", store->lastError().c_str());

@@ -1,8 +1,8 @@
 // Arbitrary rows in the store's table, as a file edited by hand or written by something else
 // would hold them: every read gives the stored value of the right type, the default, or a
 // failure, and listing the store never breaks. The checked reads never take such a row for a
-// failed read nor for a value outside its bounds, and the wait after wrong codes read from any
-// such row stays within a day.
+// failed read nor for a value outside its bounds, find a value of at most the row's one type,
+// and the wait after wrong codes read from any such row stays within a day.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -44,8 +44,12 @@ struct Reader {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::setLogSink([](const std::string&) {});
-  char pattern[] = "/tmp/velmora-fuzz-store-XXXXXX";
-  gDir = mkdtemp(pattern);
+  // In memory where there is such a folder: every flush syncs the store and writes its copy,
+  // which on a disk would make this target wait on the disk rather than try inputs.
+  char inMemory[] = "/dev/shm/velmora-fuzz-store-XXXXXX";
+  char onDisk[] = "/tmp/velmora-fuzz-store-XXXXXX";
+  const char* dir = mkdtemp(inMemory);
+  gDir = dir ? dir : mkdtemp(onDisk);
   eng::FileUtils::getInstance()->setWritablePath(gDir);
   return 0;
 }
@@ -54,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eng::UserDefault::destroyInstance();
   const std::string path = gDir + "/settings.db";
   std::filesystem::remove(path);
+  std::filesystem::remove(path + ".copy");  // the rows alone decide
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
   sqlite3_exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)", nullptr, nullptr, nullptr);
@@ -113,6 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (checkedDecimal.status == CheckedRead::Status::Valid &&
         (checkedDecimal.value < 0 || checkedDecimal.value > 1000000))
       std::abort();
+    const auto cb = CheckedRead::readBool(key);
+    const auto cn = CheckedRead::readInteger(key);
+    const auto cs = CheckedRead::readString(key);
+    for (CheckedRead::Status status : {cb.status, cn.status, cs.status})
+      if (status == CheckedRead::Status::Unreadable) std::abort();
+    if (int(cb.valid()) + int(cn.valid()) + int(cs.valid()) > 1) std::abort();
+    if (cb.valid() && *b != cb.value) std::abort();
   }
   WrongCodeWait::resetInstance();
   WrongCodeWait::getInstance()->load();

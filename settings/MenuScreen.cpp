@@ -25,11 +25,13 @@
 #include "settings/SettingsHeader.h"
 #include "settings/SetupBgScreen.h"
 #include "store/LockCodeStore.h"
+#include "store/LockSettings.h"
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "store/StoreKeys.h"
 #include "util/Util.h"
 #include "widgets/TickAnimation.h"
+#include "widgets/Toast.h"
 
 namespace {
 
@@ -59,9 +61,7 @@ void setPicture(eng::Sprite* sprite, const std::string& path) {
   sprite->setSpriteFrame(eng::SpriteFrame::create(path, eng::Rect(0, 0, size.width, size.height)));
 }
 
-int storedStyle() {
-  return eng::UserDefault::getInstance()->getIntegerForKey(StoreKeys::kStyleLock, StoreKeys::kStylePattern);
-}
+int storedStyle() { return LockSettings::lockStyle().value_or(StoreKeys::kStylePattern); }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ BaseLayer* MenuScreen::onCreateLayer() {
   buildTick(layer);
   // The row shows the stored state from the start (also while the layer fades in); the tick
   // plays only when the state changes.
-  const std::optional<bool> active = eng::UserDefault::getInstance()->readBool(StoreKeys::kLockActive, false);
+  const std::optional<bool> active = LockSettings::lockActive();
   mIsActive = active.value_or(false);
   showActive(mIsActive, false);
   // A store that cannot be read shows no state at all, not a default.
@@ -269,9 +269,8 @@ void MenuScreen::onLayerCreated() {
 bool MenuScreen::showStored() {
   auto* store = eng::UserDefault::getInstance();
   const std::optional<bool> firstUse = store->readBool(StoreKeys::kFirstUsing, true);
-  const std::optional<bool> active = firstUse ? store->readBool(StoreKeys::kLockActive, false) : std::nullopt;
-  const std::optional<int> style =
-      active ? store->readInteger(StoreKeys::kStyleLock, StoreKeys::kStylePattern) : std::nullopt;
+  const std::optional<bool> active = firstUse ? LockSettings::lockActive() : std::nullopt;
+  const std::optional<int> style = active ? LockSettings::lockStyle() : std::nullopt;
   const bool read = firstUse && active && style;
   showStoredRows(read);
   if (!read) return false;
@@ -295,7 +294,17 @@ bool MenuScreen::showStored() {
     }
   }
   showActive(mIsActive, mIsActive != shown);
+  tellReset();
   return true;
+}
+
+void MenuScreen::tellReset() {
+  auto* store = eng::UserDefault::getInstance();
+  if (!store->getBoolForKey(StoreKeys::kStoreReset)) return;
+  Toast::show(app::Application::getInstance(), Res::getString(kTextSettingsReset), kResetToastSeconds);
+  store->setBoolForKey(StoreKeys::kStoreReset, false);
+  // Told once; should that not be stored, it is told again next time.
+  if (!store->flush()) store->discardPending();
 }
 
 void MenuScreen::showStoredRows(bool visible) {

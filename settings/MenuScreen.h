@@ -37,6 +37,8 @@ class MenuScreen : public SettingsScreen {
   static constexpr float kWarningFadeTime = 0.5f;
   // How often a menu that could not read the store asks it again.
   static constexpr float kStoreRetryInterval = 1.0f;
+  // How long the toast saying that damaged settings were reset stays.
+  static constexpr float kResetToastSeconds = 2.0f;
 
   static MenuScreen* create();
 
@@ -76,6 +78,8 @@ class MenuScreen : public SettingsScreen {
   // them; false, with both rows hidden, when the store could not be read.
   bool showStored();
   void showStoredRows(bool visible);
+  // Tells, once, that the settings were found damaged and started afresh.
+  void tellReset();
   // Flushes; after a failure the unsaved writes are given up, so reads show the store again.
   static constexpr const char* kRetryKey = "retryStore";
   // Shows the style as selected on the two buttons: 0 the pattern, any other the phone style.

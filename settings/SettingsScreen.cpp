@@ -11,6 +11,7 @@
 #include "store/Res.h"
 #include "store/ResIds.h"
 #include "util/Util.h"
+#include "widgets/Toast.h"
 
 void SettingsScreen::enableControl() {
   BaseScreen::enableControl();
@@ -82,6 +83,8 @@ bool SettingsScreen::saveOrRevert(const char* screen) {
   eng::log("%s: the change could not be saved (%s); the screen shows what is stored", screen,
            store->lastError().c_str());
   store->discardPending();
+  // The user would otherwise take the change for stored.
+  Toast::show(app::Application::getInstance(), Res::getString(ResIds::kTextCouldNotSave), kSaveFailedToastSeconds);
   return false;
 }
 

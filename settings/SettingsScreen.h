@@ -34,6 +34,9 @@ class SettingsScreen : public BaseScreen {
 
   void btBackClick(eng::Ref* sender);
 
+  // How long the toast saying that a change could not be saved stays.
+  static constexpr float kSaveFailedToastSeconds = 2.0f;
+
   // Whether the back button and back key act now.
   bool isEnable() const { return mIsEnable; }
 
@@ -52,8 +55,8 @@ class SettingsScreen : public BaseScreen {
   // A menu at the origin holding the items given (null ones left out), added to the layer.
   static eng::Menu* addMenu(BaseLayer* layer, const std::vector<eng::MenuItemImage*>& items);
   // Flushes the store; when that fails (a store another program holds, a full disk) the
-  // unsaved writes are given up, so nothing shows that was not stored, and a line naming the
-  // screen says why. True when saved.
+  // unsaved writes are given up, so nothing shows that was not stored, a toast tells the user
+  // and a line naming the screen says why. True when saved.
   static bool saveOrRevert(const char* screen);
   // Where back leads: by default this screen finishes (see leave).
   virtual void goBack() { leave(); }

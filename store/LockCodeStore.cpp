@@ -5,11 +5,11 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "engine/base/Log.h"
 #include "engine/storage/UserDefault.h"
+#include "store/CheckedRead.h"
 #include "store/StoreKeys.h"
 
 namespace {
@@ -77,12 +77,34 @@ std::string encodeHex(const std::array<unsigned char, N>& bytes) {
   return text;
 }
 
-// A salt or digest that is missing, of the wrong length or not hex counts as no digest at all.
-std::optional<StoredDigest> readStoredDigest(const char* saltKey, const char* digestKey) {
-  StoredDigest stored;
-  if (!decodeHex(store()->getStringForKey(saltKey), stored.salt)) return std::nullopt;
-  if (!decodeHex(store()->getStringForKey(digestKey), stored.digest)) return std::nullopt;
-  return stored;
+enum class DigestForm { Absent, Valid, Damaged };
+struct DigestRead {
+  DigestForm form = DigestForm::Absent;
+  StoredDigest stored{};
+};
+
+template <std::size_t N>
+bool isHexOf(const std::string& text) {
+  std::array<unsigned char, N> bytes;
+  return decodeHex(text, bytes);
+}
+
+// Both "" (or missing) is no code in this form: the earlier form decides. A salt or digest that
+// is there but not hex of its length, or one without the other, is damage (the copy's pair is
+// taken when it is good): such a code is stored, and matches nothing.
+DigestRead readStoredDigest(const char* saltKey, const char* digestKey) {
+  DigestRead read;
+  const auto salt = CheckedRead::readString(saltKey, isHexOf<kSaltBytes>);
+  const auto digest = CheckedRead::readString(digestKey, isHexOf<kDigestBytes>);
+  if (salt.status == CheckedRead::Status::Absent && digest.status == CheckedRead::Status::Absent) return read;
+  if (salt.valid() && digest.valid() && decodeHex(salt.value, read.stored.salt) &&
+      decodeHex(digest.value, read.stored.digest)) {
+    read.form = DigestForm::Valid;
+    return read;
+  }
+  eng::log("LockCodeStore: the stored code (%s) is damaged; it counts as stored and matches nothing", saltKey);
+  read.form = DigestForm::Damaged;
+  return read;
 }
 
 // The digest input: one character '0'..'9' per entry. False when an entry does not fit.
@@ -168,7 +190,8 @@ class FailClosed {
 
 bool LockCodeStore::hasPin() {
   FailClosed guard;
-  const bool stored = readStoredDigest(kPinSaltKey, kPinDigestKey) || readEarlierPin(0) != kNoPinKey;
+  const bool stored =
+      readStoredDigest(kPinSaltKey, kPinDigestKey).form != DigestForm::Absent || readEarlierPin(0) != kNoPinKey;
   return guard.readFailed("passcode") || stored;
 }
 
@@ -179,9 +202,8 @@ void LockCodeStore::savePin(const PinKeys& keys) {
 
 namespace {
 bool pinMatches(const LockCodeStore::PinKeys& keys) {
-  if (const auto stored = readStoredDigest(kPinSaltKey, kPinDigestKey)) {
-    return matchesStoredDigest(*stored, keys);
-  }
+  const DigestRead read = readStoredDigest(kPinSaltKey, kPinDigestKey);
+  if (read.form != DigestForm::Absent) return read.form == DigestForm::Valid && matchesStoredDigest(read.stored, keys);
   // Earlier form: a passcode with fewer than four stored key indices never matches.
   for (int i = 0; i < 4; ++i) {
     const int stored = readEarlierPin(i);
@@ -191,8 +213,9 @@ bool pinMatches(const LockCodeStore::PinKeys& keys) {
 }
 
 bool patternMatches(const LockCodeStore::PatternSequence& sequence) {
-  if (const auto stored = readStoredDigest(kPatternSaltKey, kPatternDigestKey)) {
-    return matchesStoredDigest(*stored, sequence);
+  const DigestRead read = readStoredDigest(kPatternSaltKey, kPatternDigestKey);
+  if (read.form != DigestForm::Absent) {
+    return read.form == DigestForm::Valid && matchesStoredDigest(read.stored, sequence);
   }
   if (readEarlierPattern(0) == kNoPatternEntry) return false;
   for (int i = 0; i < 9; ++i) {
@@ -216,7 +239,8 @@ void LockCodeStore::clearPin() {
 
 bool LockCodeStore::hasPattern() {
   FailClosed guard;
-  const bool stored = readStoredDigest(kPatternSaltKey, kPatternDigestKey) || readEarlierPattern(0) != kNoPatternEntry;
+  const bool stored = readStoredDigest(kPatternSaltKey, kPatternDigestKey).form != DigestForm::Absent ||
+                      readEarlierPattern(0) != kNoPatternEntry;
   return guard.readFailed("pattern") || stored;
 }
 

@@ -176,6 +176,10 @@ const char* const R_StringEng[kStringEngSize] = {
     "Not created img",                 // 34
     "Loadding image...",               // 35
     "Try again in %d seconds",         // 36, with the seconds left
+
+    // What the store's failures tell.
+    "Could not save! Try again.",        // 37
+    "Settings were damaged and reset.",  // 38
 };
 
 // Vietnamese texts, same indices as the English ones; entry 35 is empty on purpose (no spinner caption).
@@ -217,6 +221,10 @@ const char* const R_StringVn[kStringVnSize] = {
     "Không tạo được ảnh!",             // 34
     "",                                // 35
     "Thử lại sau %d giây",             // 36
+
+    // What the store's failures tell.
+    "Không lưu được! Hãy thử lại.",         // 37
+    "Cài đặt bị hỏng và đã được đặt lại.",  // 38
 };
 
 // Sounds: the click of buttons and rows.

@@ -9,8 +9,8 @@ inline constexpr std::size_t kImgSize = 50;
 inline constexpr std::size_t kImgNoelSize = 43;
 inline constexpr std::size_t kImgLunarSize = 12;
 inline constexpr std::size_t kImgZodiacSize = 14;
-inline constexpr std::size_t kStringEngSize = 37;
-inline constexpr std::size_t kStringVnSize = 37;
+inline constexpr std::size_t kStringEngSize = 39;
+inline constexpr std::size_t kStringVnSize = 39;
 inline constexpr std::size_t kSoundSize = 1;
 static_assert(kStringEngSize == kStringVnSize, "both languages share the text indices");
 

@@ -68,6 +68,8 @@ inline constexpr int kTextMyPhoto = 33;
 inline constexpr int kTextNotCreatedImg = 34;
 inline constexpr int kTextLoadingImage = 35;
 inline constexpr int kTextTryAgainIn = 36;  // "%d" stands for the seconds (Res::getString(index, number))
+inline constexpr int kTextCouldNotSave = 37;
+inline constexpr int kTextSettingsReset = 38;
 
 // Res::getSound
 inline constexpr int kSoundClick = 0;

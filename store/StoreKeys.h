@@ -18,6 +18,9 @@ inline constexpr const char* kBackground = "KeyBackground";
 // The nine node pictures (string each).
 inline constexpr const char* kItemLockStem = "KeyItemLock";
 inline std::string itemLock(int node) { return kItemLockStem + std::to_string(node); }
+// The settings were found damaged with no usable copy and started afresh; the menu says so
+// once (bool, default false).
+inline constexpr const char* kStoreReset = "KeyStoreReset";
 // Base address of the background-list service (string, "" = the default; see BgServiceSetting).
 inline constexpr const char* kBgService = "KeyBgService";
 

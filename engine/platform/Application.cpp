@@ -48,7 +48,8 @@ int Application::run(const RunOptions& options) {
     DisplayView* view = director->getDisplayView();
     if (view && !view->pollEvents()) {
       director->end();
-      break;
+      if (const int signal = SignalWatch::pending()) return 128 + signal;
+      return kExitWindowClosed;
     }
     const double interval = director->getAnimationInterval();
     double dt = interval;

@@ -25,8 +25,12 @@ class Application {
     FrameHook beforeFrame;
     bool fixedStep = false;
   };
+  // The status of a run whose window was closed from outside (the window system's close): the
+  // program did not end itself, so this is never 0.
+  static constexpr int kExitWindowClosed = 3;
   // 0 when the director ended, 2 when the hook stopped the loop first, 1 when launch failed,
-  // 128 + the signal when a termination signal came (see SignalWatch).
+  // kExitWindowClosed when the window was closed, 128 + the signal when a termination signal
+  // came (see SignalWatch).
   int run(const RunOptions& options);
 
  private:

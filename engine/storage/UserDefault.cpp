@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -12,6 +13,8 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/storage/StoreBackup.h"
+#include "engine/storage/StoreChecksum.h"
 
 namespace eng {
 namespace {
@@ -20,6 +23,8 @@ constexpr const char* kFileName = "settings.db";
 // Another program (the desktop's store dump, a backup) may hold the file for a while; a read
 // or a write waits this long before it counts as failed.
 int gBusyTimeoutMs = 5000;
+// The program restores a damaged store; the store commands only read and edit.
+bool gRepairs = true;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)";
 
@@ -179,16 +184,58 @@ bool noTable(sqlite3* db, int rc) {
   return (rc & 0xff) == SQLITE_ERROR && std::strncmp(sqlite3_errmsg(db), "no such table", 13) == 0;
 }
 
-enum class OpenResult { Ok, Broken, Unusable };
+// The row of key in db exactly as it is stored: a row whose type code is unknown, whose value is
+// not of its declared type or is out of that type's range (a bool other than 0 or 1) is
+// Malformed, not missing.
+UserDefault::Stored storedRow(sqlite3* db, const char* key, std::string& error) {
+  using State = UserDefault::Stored::State;
+  UserDefault::Stored result;
+  Statement select(db, "SELECT type, value FROM kv WHERE key = ?1");
+  if (!select.ok()) {
+    if (noTable(db, select.rc())) return result;
+    error = sqlite3_errmsg(db);
+    result.state = State::Failed;
+    return result;
+  }
+  sqlite3_bind_text(select.get(), 1, key, -1, SQLITE_TRANSIENT);
+  const int rc = select.step();
+  if (rc == SQLITE_DONE) return result;
+  if (rc != SQLITE_ROW) {
+    error = sqlite3_errmsg(db);
+    result.state = State::Failed;
+    return result;
+  }
+  sqlite3_stmt* row = select.get();
+  const bool storedBool =
+      sqlite3_column_int(row, 0) == typeCode(UserDefault::Type::Bool) && sqlite3_column_type(row, 1) == SQLITE_INTEGER;
+  const sqlite3_int64 number = sqlite3_column_int64(row, 1);
+  result.state = rowValue(row, 0, 1, result.type, result.value) && (!storedBool || number == 0 || number == 1)
+                     ? State::Present
+                     : State::Malformed;
+  return result;
+}
+
+enum class OpenResult {
+  Ok,
+  Broken,   // plainly damaged: not a database, fails the integrity check, empty
+  Altered,  // whole, but its values do not match their check sum
+  Unusable,
+};
 
 // Opens (creating when missing) the store at path and checks that it is a readable store.
-OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason) {
+// With checkSum, a file whose values do not match their check sum is Altered.
+OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason, bool checkSum = true) {
   db = nullptr;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // A pipe would block the first read for ever; a folder or a device is no store either.
     reason = "not a regular file";
     return OpenResult::Unusable;
+  }
+  if (::stat(path.c_str(), &st) == 0 && st.st_size == 0) {
+    // What a crash of the file system leaves; our store is never empty once it exists.
+    reason = "the file is empty";
+    return OpenResult::Broken;
   }
   int rc =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -222,11 +269,15 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason)
   int checkRc;
   std::string verdict;
   {
-    Statement check(db, "PRAGMA quick_check");
+    // The whole check: a damaged index would hide a row that is still there.
+    Statement check(db, "PRAGMA integrity_check");
     checkRc = check.ok() ? check.step() : check.rc();
     if (checkRc == SQLITE_ROW) verdict = columnText(check.get(), 0);
   }
   if (checkRc == SQLITE_ROW && verdict != "ok") {
+    // One line for the log and for a tool's message.
+    for (char& c : verdict)
+      if (c == '\n') c = ' ';
     reason = "integrity check: " + verdict;
     return broken();
   }
@@ -238,6 +289,12 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason)
   if (!ours) {
     reason = std::string("not a settings store: ") + sqlite3_errmsg(db);
     return broken();
+  }
+  if (checkSum && StoreChecksum::verify(db) == StoreChecksum::Verdict::Differs) {
+    reason = "its values do not match their check sum";
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return OpenResult::Altered;
   }
   return OpenResult::Ok;
 }
@@ -287,17 +344,34 @@ bool UserDefault::open() {
   const std::string path = folder + kFileName;
   std::string reason = "the folder does not exist";
   OpenResult result = OpenResult::Unusable;
-  if (files->isDirectoryExist(folder)) result = openStore(path, mDb, reason);
-  if (result == OpenResult::Broken) {
-    std::string aside;
-    if (!setAside(path, aside)) {
-      // Never write over a file that could not be moved away.
-      mLastError = path + " can not be read (" + reason + ") nor moved aside (" + std::strerror(errno) + ")";
-      log("UserDefault: %s", mLastError.c_str());
-      return false;
+  if (files->isDirectoryExist(folder)) {
+    if (gRepairs && !pathExists(path) && StoreBackup(path).exists()) {
+      // Gone while its copy is still there: a loss, not a first start.
+      reason = "the file is missing";
+      result = OpenResult::Broken;
+    } else {
+      result = openStore(path, mDb, reason);
     }
-    log("UserDefault: %s can not be read (%s); kept as %s, starting a new store", path.c_str(), reason.c_str(),
-        aside.c_str());
+  }
+  if ((result == OpenResult::Broken || result == OpenResult::Altered) && !gRepairs) {
+    mLastError = path + " is damaged (" + reason + ")";
+    log("UserDefault: %s", mLastError.c_str());
+    return false;
+  }
+  if (result == OpenResult::Altered) {
+    std::string why;
+    if (sqlite3* copy = StoreBackup(path).openChecked(why)) {
+      sqlite3_close(copy);
+      result = OpenResult::Broken;
+    } else {
+      // Values that may be damaged are better than none: the checked reads look at each.
+      log("UserDefault: %s: %s, and there is no usable copy (%s); it is used as it is", path.c_str(), reason.c_str(),
+          why.c_str());
+      result = openStore(path, mDb, reason, false);
+    }
+  }
+  if (result == OpenResult::Broken) {
+    if (!recover(path, reason)) return false;
     result = openStore(path, mDb, reason);
   }
   if (result == OpenResult::Ok) {
@@ -309,6 +383,57 @@ bool UserDefault::open() {
   log("UserDefault: %s", mLastError.c_str());
   return false;
 }
+
+bool UserDefault::recover(const std::string& path, const std::string& reason) {
+  const StoreBackup copy(path);
+  std::string why;
+  sqlite3* checked = copy.openChecked(why);
+  const bool copyUsable = checked != nullptr;
+  sqlite3_close(checked);
+  std::string restored;
+  if (copyUsable) {
+    restored = copy.prepareRestore(path, why);
+    if (restored.empty()) {
+      // A good copy that cannot be written out now (a full disk) is no reason to start afresh:
+      // nothing is moved, and the next read tries again.
+      mLastError = path + " can not be read (" + reason + ") nor restored from its copy yet (" + why + ")";
+      log("UserDefault: %s", mLastError.c_str());
+      return false;
+    }
+  }
+  std::string aside;
+  if (pathExists(path) && !setAside(path, aside)) {
+    // Never write over a file that could not be moved away.
+    if (!restored.empty()) ::unlink(restored.c_str());
+    mLastError = path + " can not be read (" + reason + ") nor moved aside (" + std::strerror(errno) + ")";
+    log("UserDefault: %s", mLastError.c_str());
+    return false;
+  }
+  const std::string kept = aside.empty() ? std::string() : "; the damaged file is kept as " + aside;
+  if (copyUsable) {
+    if (std::rename(restored.c_str(), path.c_str()) != 0) {
+      // The store is away and its copy still there: the next read restores it.
+      mLastError = "can not rename " + restored + " to " + path + ": " + std::strerror(errno);
+      log("UserDefault: %s", mLastError.c_str());
+      ::unlink(restored.c_str());
+      return false;
+    }
+    StoreBackup::syncFolderOf(path);
+    log("UserDefault: %s can not be read (%s); restored from its copy%s", path.c_str(), reason.c_str(), kept.c_str());
+    return true;
+  }
+  // The unusable copy's bytes are kept as well: the new store's first flush would replace it.
+  std::string copyAside;
+  if (copy.exists()) setAside(copy.path(), copyAside);
+  mWasReset = true;
+  log("UserDefault: %s can not be read (%s) and its copy can not be used (%s): starting a new store%s", path.c_str(),
+      reason.c_str(), why.c_str(), kept.c_str());
+  return true;
+}
+
+void UserDefault::setRepairs(bool repairs) { gRepairs = repairs; }
+
+std::string UserDefault::storePath() { return FileUtils::getInstance()->getWritablePath() + kFileName; }
 
 UserDefault::~UserDefault() { sqlite3_close_v2(mDb); }
 
@@ -452,9 +577,90 @@ bool UserDefault::flush() {
       if (insert.step() != SQLITE_DONE) return failed(key.c_str());
     }
   }
+  if (!StoreChecksum::write(mDb)) return failed("check sum");
   if (sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("commit");
   mPending.clear();
+  // The values are stored; a copy that cannot be written is told, and the one before stays.
+  writeCopy();
   return true;
+}
+
+void UserDefault::writeCopy() {
+  std::string why;
+  if (!StoreBackup(mPath).write(mDb, why)) log("UserDefault: the copy of the store was not written (%s)", why.c_str());
+}
+
+UserDefault::Stored UserDefault::inspect(const char* key) {
+  Stored result;
+  if (!key) return result;
+  auto pending = mPending.find(key);
+  if (pending != mPending.end()) {
+    result.state = Stored::State::Present;
+    result.pending = true;
+    result.type = pending->second.type;
+    result.value = pending->second.value;
+    return result;
+  }
+  if (!mDb && !open()) {
+    ++mFailures;
+    result.state = Stored::State::Failed;
+    return result;
+  }
+  std::string error;
+  result = storedRow(mDb, key, error);
+  if (result.state == Stored::State::Failed) fail(std::string("can not read \"") + key + "\": " + error);
+  return result;
+}
+
+UserDefault::Stored UserDefault::inspectCopy(const char* key) {
+  Stored result;
+  result.state = Stored::State::Failed;
+  if (!key || mPath.empty()) return result;
+  std::string why;
+  sqlite3* copy = StoreBackup(mPath).openChecked(why);
+  if (!copy) {
+    log("UserDefault: no usable copy of the store (%s)", why.c_str());
+    return result;
+  }
+  result = storedRow(copy, key, why);
+  if (result.state == Stored::State::Failed) log("UserDefault: can not read \"%s\" in the copy: %s", key, why.c_str());
+  sqlite3_close(copy);
+  return result;
+}
+
+bool UserDefault::restoreFromCopy(const char* key) {
+  if (!key || (!mDb && !open())) return false;
+  std::string why;
+  sqlite3* copy = StoreBackup(mPath).openChecked(why);
+  if (!copy) return false;
+  bool ok = false;
+  {
+    Statement select(copy, "SELECT type, value FROM kv WHERE key = ?1");
+    if (select.ok()) sqlite3_bind_text(select.get(), 1, key, -1, SQLITE_TRANSIENT);
+    if (select.ok() && select.step() == SQLITE_ROW &&
+        sqlite3_exec(mDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      {
+        Statement insert(mDb, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)");
+        if (insert.ok()) {
+          sqlite3_bind_text(insert.get(), 1, key, -1, SQLITE_TRANSIENT);
+          sqlite3_bind_value(insert.get(), 2, sqlite3_column_value(select.get(), 0));
+          sqlite3_bind_value(insert.get(), 3, sqlite3_column_value(select.get(), 1));
+          ok = insert.step() == SQLITE_DONE;
+        }
+      }
+      ok = ok && StoreChecksum::write(mDb);
+      ok = ok && sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+      if (!ok && !sqlite3_get_autocommit(mDb)) sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  sqlite3_close(copy);
+  if (ok) {
+    writeCopy();
+    log("UserDefault: \"%s\" was damaged and is restored from the copy", key);
+  } else {
+    log("UserDefault: \"%s\" could not be restored from the copy: %s", key, sqlite3_errmsg(mDb));
+  }
+  return ok;
 }
 
 void UserDefault::discardPending() { mPending.clear(); }

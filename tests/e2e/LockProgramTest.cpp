@@ -1,7 +1,6 @@
 // The lock screens through the real program: a store seeded from the command line, input
 // from a script, the exit status and what the dump shows.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 #include <unistd.h>
 
@@ -9,33 +8,15 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/CodeDigest.h"
 #include "tests/support/ProgramRunner.h"
 
+using testsupport::digestOf;
 using testsupport::readFile;
 using testsupport::runVelmora;
 using testsupport::writeFile;
 
 namespace {
-
-std::string hex(const unsigned char* data, std::size_t n) {
-  std::string out;
-  char b[3];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02x", data[i]);
-    out += b;
-  }
-  return out;
-}
-
-// The stored form of a code, made independently of the program: PBKDF2-HMAC-SHA256 of its
-// text, 10,000 rounds, 32 bytes, with a 16-byte salt, both as lowercase hex.
-std::pair<std::string, std::string> digestOf(const std::string& code) {
-  unsigned char salt[16];
-  for (int i = 0; i < 16; ++i) salt[i] = (unsigned char)(i * 37 + 11);
-  unsigned char out[32];
-  PKCS5_PBKDF2_HMAC(code.data(), int(code.size()), salt, sizeof salt, 10000, EVP_sha256(), sizeof out, out);
-  return {hex(salt, sizeof salt), hex(out, sizeof out)};
-}
 
 bool findLabel(const rapidjson::Value& node, const std::string& text, bool& visible) {
   if (node.HasMember("text") && node["text"].GetString() == text) {

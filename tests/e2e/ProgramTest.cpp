@@ -121,6 +121,13 @@ TEST_F(ProgramTest, StoreSetAndDumpRoundTripSortedWithTypes) {
             "LockActive bool true\n");
 }
 
+TEST_F(ProgramTest, StoreDumpOfAFolderWithoutAStorePrintsNothingAndMakesNothing) {
+  auto r = runVelmora({"store", "dump", "--data-dir", mDir});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(mDir));
+}
+
 TEST_F(ProgramTest, BgServiceIsCheckedStoredAndRemembered) {
   for (const char* bad : {"ftp://host", "http://host/path", "http://host:70000", "127.0.0.1:8765"}) {
     auto r = runVelmora({"settings", "--headless", "--data-dir", mDir, "--bg-service", bad});

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "desktop/DesktopProgram.h"
@@ -39,23 +41,54 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedStoreTest : public StoreFailureProgramTest, public ::testing::WithParamInterface<RefusedCase> {};
 
+// Every file and folder under dir with its bytes ("/" for a folder).
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& item : fs::recursive_directory_iterator(dir)) {
+    const std::string name = item.path().string();
+    all[name] = item.is_directory() ? "/" : testsupport::readFile(name);
+  }
+  return all;
+}
+
 TEST_P(RefusedStoreTest, ExitsOneWithAMessageAndLeavesTheFilesAlone) {
   const RefusedCase& c = GetParam();
   if (c.prepare) c.prepare(mDir);
+  const auto before = snapshot(mDir);
   std::vector<std::string> args;
-  for (const auto& a : c.args) args.push_back(a == "DIR" ? mDir : a == "DIR/plain/v" ? mDir + "/plain/v" : a);
+  for (const auto& a : c.args) args.push_back(a.rfind("DIR", 0) == 0 ? mDir + a.substr(3) : a);
   auto r = runVelmora(args, {}, 30);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("velmora: "), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
-  if (fs::exists(path("settings.db"))) {
-    EXPECT_TRUE(fs::is_directory(path("settings.db")));
+  if (args[0] == "store") {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    EXPECT_EQ(snapshot(mDir), before) << "the store commands only read and edit";
   }
   for (const auto& item : fs::directory_iterator(mDir))
     EXPECT_EQ(item.path().filename().string().find("broken"), std::string::npos);
 }
 
 void storeIsAFolder(const std::string& dir) { fs::create_directory(dir + "/settings.db"); }
+// A store with its copy, as the program leaves it, then damaged.
+void seededStore(const std::string& dir) {
+  ASSERT_EQ(runVelmora({"store", "set", "--data-dir", dir, "LockActive", "bool", "true"}).status, 0);
+}
+void storeNotADatabase(const std::string& dir) {
+  seededStore(dir);
+  writeFile(dir + "/settings.db", "LockActive=false\n");
+}
+void storeEmpty(const std::string& dir) {
+  seededStore(dir);
+  writeFile(dir + "/settings.db", "");
+}
+void storeValueAltered(const std::string& dir) {
+  seededStore(dir);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/settings.db").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "UPDATE kv SET value = 0 WHERE key = 'LockActive'", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
 void folderIsAFile(const std::string& dir) { writeFile(dir + "/plain", "a file"); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             "LockUnderAFolderThatCannotBeMade", folderIsAFile, {"lock", "--headless", "--data-dir", "DIR/plain/v"}},
         RefusedCase{"DumpWithAnEmptyDataDir", nullptr, {"store", "dump", "--data-dir", ""}},
+        RefusedCase{"DumpOfAFolderThatDoesNotExist", nullptr, {"store", "dump", "--data-dir", "DIR/missing"}},
+        RefusedCase{"SetIntoAFolderThatDoesNotExist",
+                    nullptr,
+                    {"store", "set", "--data-dir", "DIR/missing", "LockActive", "bool", "false"}},
+        RefusedCase{"DumpOfAStoreThatIsNotADatabase", storeNotADatabase, {"store", "dump", "--data-dir", "DIR"}},
+        RefusedCase{"SetIntoAStoreThatIsNotADatabase",
+                    storeNotADatabase,
+                    {"store", "set", "--data-dir", "DIR", "LockActive", "bool", "false"}},
+        RefusedCase{"DumpOfAnEmptyStore", storeEmpty, {"store", "dump", "--data-dir", "DIR"}},
+        RefusedCase{"SetIntoAnEmptyStore", storeEmpty, {"store", "set", "--data-dir", "DIR", "K", "int", "1"}},
+        RefusedCase{"DumpOfAStoreWhoseValuesWereAltered", storeValueAltered, {"store", "dump", "--data-dir", "DIR"}},
+        RefusedCase{"SetIntoAStoreWhoseValuesWereAltered",
+                    storeValueAltered,
+                    {"store", "set", "--data-dir", "DIR", "LockActive", "bool", "false"}},
         RefusedCase{"SettingsWithAnEmptyDataDir", nullptr, {"settings", "--headless", "--data-dir", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 

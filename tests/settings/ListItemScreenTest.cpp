@@ -235,6 +235,7 @@ TEST_F(ListItemScreenTest, ChoicesThatCannotBeSavedKeepTheScreenAndOkWorksAgainL
   tap(kOk.x, kOk.y);
   step(1.0f + kSettle);
   EXPECT_EQ(current(), screen.get()) << "left as if saved";
+  EXPECT_EQ(toastText(), "Could not save! Try again.") << "the user is not told";
   other.release();
   reopenStore();
   EXPECT_EQ(item(0), "old0");

@@ -24,6 +24,7 @@
 #include "store/LockCodeStore.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/StoreHold.h"
+#include "widgets/Toast.h"
 
 namespace {
 
@@ -102,6 +103,27 @@ class MenuScreenTest : public testsupport::AppFixture {
 };
 
 // ---- first use and what the layer shows
+
+// Settings found damaged beyond their copy were started afresh: the menu tells it once.
+TEST_F(MenuScreenTest, SettingsThatWereResetAreToldOnceInBothLanguages) {
+  const struct {
+    const char* language;
+    const char* text;
+  } cases[] = {{"en", "Settings were damaged and reset."}, {"vi", "Cài đặt bị hỏng và đã được đặt lại."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    setLanguage(c.language);
+    store()->setBoolForKey("KeyStoreReset", true);
+    ASSERT_TRUE(store()->flush());
+    open();
+    EXPECT_EQ(toastText(), c.text);
+    step(3.0f);
+    restartStore();
+    EXPECT_FALSE(store()->getBoolForKey("KeyStoreReset", true));
+    open();
+    EXPECT_EQ(toastText(), "") << "told twice";
+  }
+}
 
 TEST_F(MenuScreenTest, FirstUseSwitchesTheLockOnAndTellsTheHostBeforeTheBanner) {
   open();
@@ -714,8 +736,10 @@ TEST_F(HeldStoreMenuTest, AChangeThatCannotBeSavedShowsTheStoredStateAndTellsThe
   EXPECT_TRUE(mMenu->isActive());
   EXPECT_EQ(named<eng::Label>(mMenu, "lbActive")->getString(), "Deactive lock screen");
   EXPECT_EQ(calls("AppActivity.setActive(0)"), 0);
+  EXPECT_EQ(toastText(), "Could not save! Try again.") << "the user is not told";
   tap(kIphoneButtonX, kStyleY);
   EXPECT_EQ(shownStyle(), 0);
+  EXPECT_EQ(Toast::mListWait4Show.size(), 1u) << "the style's failure is told after the switch's";
 
   release();
   EXPECT_TRUE(storedActive());

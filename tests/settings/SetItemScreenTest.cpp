@@ -249,6 +249,7 @@ TEST_F(SetItemScreenTest, PhotosThatCannotBeSavedKeepTheScreenAndOkWorksAgainLat
   tap(kOk.x, kOk.y);
   step(kSettle);
   EXPECT_EQ(current(), screen.get()) << "left as if saved";
+  EXPECT_EQ(toastText(), "Could not save! Try again.") << "the user is not told";
   other.release();
   reopenStore();
   EXPECT_FALSE(eng::UserDefault::getInstance()->getBoolForKey(StoreKeys::kData, false));

@@ -115,6 +115,7 @@ TEST_F(SetPinScreenTest, APasscodeThatCannotBeSavedKeepsTheScreenAndStoresNothin
   EXPECT_EQ(current(), screen.get()) << "left as if saved";
   EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter) << "asked for the passcode afresh";
   EXPECT_FALSE(LockCodeStore::hasPin());
+  EXPECT_EQ(toastText(), "Could not save! Try again.") << "the user is not told";
   other.release();
   type("12301230");
   EXPECT_EQ(current(), mBelow.get());

@@ -271,6 +271,7 @@ TEST_F(SetupBgScreenTest, AChoiceThatCannotBeSavedKeepsTheScreenAndOkWorksAgainL
   tap(360, 55);
   step(1.3f);
   EXPECT_EQ(current(), mScreen.get()) << "left as if saved";
+  EXPECT_EQ(toastText(), "Could not save! Try again.") << "the user is not told";
   other.release();
   reopenStore();
   EXPECT_EQ(stored(), "<none>") << "nothing was stored";

@@ -126,6 +126,12 @@ class LockCodeStoreTest : public ::testing::Test {
     return keys;
   }
 
+  bool logMentions(const std::string& text) const {
+    for (const auto& line : mLog)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
   std::filesystem::path mDir;
   std::vector<std::string> mLog;
 };
@@ -223,13 +229,15 @@ TEST_F(LockCodeStoreTest, EverySaveDrawsANewSalt) {
   EXPECT_TRUE(LockCodeStore::checkPattern(kKnownPattern));
 }
 
-// Salt and digest as another writer may leave them. A form that is not hex of the right length
-// counts as no digest, so the earlier clear keys decide.
+// Salt and digest as damage or another writer may leave them. A form that is there but not hex
+// of the right length (or one of the two without the other) is a damaged code: it counts as
+// stored and matches nothing, earlier clear keys or not. Both "" is no code in this form; the
+// earlier keys then decide (see the earlier-form tests).
 struct StoredForm {
   std::string what;
   std::string salt;
   std::string digest;
-  bool valid;    // read as a stored digest
+  bool valid;    // read as a stored digest, else damaged
   bool matches;  // and it is the digest of the known code
 };
 
@@ -262,9 +270,11 @@ TEST_F(LockCodeStoreTest, PinDigestFormsAndEarlierFallback) {
       SCOPED_TRACE(form.what + (withEarlier ? ", earlier passcode present" : ""));
       setPinDigest(form.salt, form.digest);
       setEarlierPin(withEarlier ? earlier : Pin{-1, -1, -1, -1});
-      EXPECT_EQ(form.valid || withEarlier, LockCodeStore::hasPin());
+      mLog.clear();
+      EXPECT_TRUE(LockCodeStore::hasPin());
       EXPECT_EQ(form.matches, LockCodeStore::checkPin(kKnownPin));
-      EXPECT_EQ(!form.valid && withEarlier, LockCodeStore::checkPin(earlier));
+      EXPECT_FALSE(LockCodeStore::checkPin(earlier));
+      EXPECT_EQ(!form.valid, logMentions("is damaged"));
     }
   }
 }
@@ -276,9 +286,11 @@ TEST_F(LockCodeStoreTest, PatternDigestFormsAndEarlierFallback) {
       SCOPED_TRACE(form.what + (withEarlier ? ", earlier pattern present" : ""));
       setPatternDigest(form.salt, form.digest);
       setEarlierPattern(withEarlier ? earlier : kEmptyPattern);
-      EXPECT_EQ(form.valid || withEarlier, LockCodeStore::hasPattern());
+      mLog.clear();
+      EXPECT_TRUE(LockCodeStore::hasPattern());
       EXPECT_EQ(form.matches, LockCodeStore::checkPattern(kKnownPattern));
-      EXPECT_EQ(!form.valid && withEarlier, LockCodeStore::checkPattern(earlier));
+      EXPECT_FALSE(LockCodeStore::checkPattern(earlier));
+      EXPECT_EQ(!form.valid, logMentions("is damaged"));
     }
   }
 }

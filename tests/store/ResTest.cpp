@@ -136,7 +136,7 @@ TEST_F(ResTest, IndexOutsideItsTableGivesEmptyAndIsLogged) {
   EXPECT_EQ("", Res::getImgNoel(43));
   EXPECT_EQ("", Res::getImgLunar(12));
   EXPECT_EQ("", Res::getImgZodiac(14));
-  EXPECT_EQ("", Res::getString(37));
+  EXPECT_EQ("", Res::getString(39));
   EXPECT_EQ("", Res::getSound(1));
   EXPECT_EQ(7u, mLog.size());
 }

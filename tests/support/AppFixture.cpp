@@ -5,6 +5,7 @@
 #include "engine/platform/HostCalls.h"
 #include "store/Res.h"
 #include "store/WrongCodeWait.h"
+#include "widgets/Toast.h"
 
 namespace testsupport {
 
@@ -40,7 +41,18 @@ void AppFixture::SetUp() {
   }
 }
 
+Toast* AppFixture::toast() const {
+  if (auto* shown = dynamic_cast<Toast*>(application()->getChildByTag(Toast::kTag))) return shown;
+  return Toast::mListWait4Show.size() ? Toast::mListWait4Show.front() : nullptr;
+}
+
+std::string AppFixture::toastText() const { return toast() ? toast()->getText() : std::string(); }
+
+float AppFixture::toastSeconds() const { return toast() ? toast()->getDuration() : 0; }
+
 void AppFixture::TearDown() {
+  Toast::mListWait4Show.clear();
+  Toast::mIsShowing = false;
   eng::Director::reset();
   app::Application::resetInstanceForTests();
   eng::HostCalls::getInstance()->unregisterAll();

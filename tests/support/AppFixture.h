@@ -9,6 +9,8 @@
 #include "engine/scene/Label.h"
 #include "tests/support/EngineFixture.h"
 
+class Toast;
+
 namespace testsupport {
 
 class AppFixture : public EngineFixture {
@@ -23,6 +25,11 @@ class AppFixture : public EngineFixture {
   app::Application* application() const { return app::Application::getInstance(); }
   // "Class.method(args)" of every host call so far.
   const std::vector<std::string>& hostCalls() const { return mHostCalls; }
+  // The toast on screen, else the first one waiting; null when there is none.
+  Toast* toast() const;
+  // Its text and how long it stays ("" and 0 when there is none).
+  std::string toastText() const;
+  float toastSeconds() const;
   bool ended() const { return director()->isEnded() || director()->isEndRequested(); }
   // A drag through points, one move event per point and a frame between events.
   void drawThrough(const std::vector<eng::Vec2>& points, bool lift = true);

@@ -312,6 +312,7 @@ TEST_P(BrokenStoreTest, ReadsDefaultsKeepsTheBytesAsideAndStartsAfresh) {
   EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock", 7), 7);
   EXPECT_FALSE(store()->getBoolForKey("LockActive"));
   EXPECT_TRUE(logMentions("settings.db")) << "no log line";
+  EXPECT_TRUE(store()->wasReset()) << "there was no copy to restore it from";
 
   auto copies = brokenCopies();
   ASSERT_EQ(copies.size(), 1u);
@@ -374,14 +375,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"DamagedPage", damagedStore}, BrokenFile{"ForeignTable", foreignDatabase}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UserDefaultTest, AnEmptyFileIsAFreshStoreNotABrokenOne) {
+// What a crash of the file system leaves: our store is never empty once made, so this is a
+// damaged one, not a first start.
+TEST_F(UserDefaultTest, AnEmptyFileWithoutACopyIsDamageAndStartsAfreshSayingSo) {
   writeBytes(dbPath(), "");
   EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock", 7), 7);
+  EXPECT_TRUE(store()->wasReset());
+  EXPECT_TRUE(logMentions("starting a new store"));
   store()->setIntegerForKey("KeyStyleLock", 1);
   ASSERT_TRUE(store()->flush());
   restart();
   EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock"), 1);
-  EXPECT_TRUE(brokenCopies().empty());
+  EXPECT_FALSE(store()->wasReset());
+  EXPECT_EQ(brokenCopies().size(), 1u);
+}
+
+TEST_F(UserDefaultTest, AFirstStartIsNoReset) {
+  EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock", 7), 7);
+  EXPECT_FALSE(store()->wasReset());
   EXPECT_TRUE(mLog.empty());
 }
 
