@@ -98,6 +98,17 @@ std::vector<Damage> damages(std::size_t fileSize) {
   return list;
 }
 
+// A store dump without the count of wrong codes, which the attempts of the run itself write.
+std::string settingsOf(const std::string& dump) {
+  std::string kept;
+  std::size_t start = 0;
+  for (std::size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = dump.substr(start, end + 1 - start);
+    if (line.rfind("KeyWrongCode", 0) != 0) kept += line;
+  }
+  return kept;
+}
+
 class DamagedStoreProgramTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -116,7 +127,7 @@ class DamagedStoreProgramTest : public ::testing::Test {
       auto r = runVelmora({"store", "set", "--data-dir", sPristine, s[0], s[1], s[2]});
       ASSERT_EQ(r.status, 0) << r.err;
     }
-    sDump = runVelmora({"store", "dump", "--data-dir", sPristine}).out;
+    sDump = settingsOf(runVelmora({"store", "dump", "--data-dir", sPristine}).out);
   }
   static void TearDownTestSuite() { fs::remove_all(sPristine); }
 
@@ -136,7 +147,7 @@ class DamagedStoreProgramTest : public ::testing::Test {
     outcome.lock =
         runVelmora({"lock", "--headless", "--data-dir", dir, "--lang", "en", "--script", dir + "/script.txt"});
     outcome.upAfterTheWrongCode = fs::exists(shown);
-    outcome.dump = runVelmora({"store", "dump", "--data-dir", dir}).out;
+    outcome.dump = settingsOf(runVelmora({"store", "dump", "--data-dir", dir}).out);
     return outcome;
   }
 
