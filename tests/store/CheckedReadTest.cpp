@@ -100,6 +100,27 @@ TEST_F(CheckedReadTest, AbsentStoredAndDamagedAreThreeThings) {
   }
 }
 
+TEST_F(CheckedReadTest, AnInvalidWriteNotFlushedYetIsNotTakenBackFromTheOlderCopy) {
+  store()->setStringForKey("k", "good");
+  ASSERT_TRUE(store()->flush());
+  store()->setStringForKey("k", "bad");
+  EXPECT_EQ(CheckedRead::readString("k", isFourLetters).status, Status::Damaged);
+  EXPECT_EQ(store()->getStringForKey("k"), "bad") << "the pending write stays";
+}
+
+TEST_F(CheckedReadTest, RangesAndDecimals) {
+  store()->setIntegerForKey("count", 12);
+  store()->setStringForKey("time", "1798277571992");
+  store()->setStringForKey("signed", "-5");
+  ASSERT_TRUE(store()->flush());
+  dropCopy();
+  EXPECT_EQ(CheckedRead::readInt("count", 0, 20).value, 12);
+  EXPECT_EQ(CheckedRead::readInt("count", 0, 10).status, Status::Damaged);
+  EXPECT_EQ(CheckedRead::readDecimal("time", 0, 1LL << 50).value, 1798277571992LL);
+  EXPECT_EQ(CheckedRead::readDecimal("signed", -10, 10).status, Status::Damaged) << "digits only";
+  EXPECT_EQ(CheckedRead::readDecimal("none", 0, 10).status, Status::Absent);
+}
+
 TEST_F(CheckedReadTest, BoolsAndIntsOfTheWrongKindAreDamage) {
   store()->setBoolForKey("b", false);
   store()->setIntegerForKey("i", -3);
