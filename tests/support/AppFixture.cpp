@@ -53,6 +53,7 @@ float AppFixture::toastSeconds() const { return toast() ? toast()->getDuration()
 void AppFixture::TearDown() {
   Toast::mListWait4Show.clear();
   Toast::mIsShowing = false;
+  Toast::mShowingText.clear();
   eng::Director::reset();
   app::Application::resetInstanceForTests();
   eng::HostCalls::getInstance()->unregisterAll();
