@@ -6,6 +6,8 @@
 
 ApplicationManager::ApplicationManager() {
   schedule([this](float dt) { updateScreen(dt); }, kUpdateInterval, "screen_update");
+  setScheduleQuietTime("screen_update",
+                       [this]() { return mCurrentScreen ? mCurrentScreen->getUpdateQuietTime() : 1e9; });
 }
 
 void ApplicationManager::updateScreen(float dt) {

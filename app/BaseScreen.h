@@ -25,6 +25,10 @@ class BaseScreen : public eng::Ref {
   static constexpr int kTouchEffectParticles = 500;
 
   virtual void onUpdate(float dt) {}
+  // Seconds during which onUpdate would change nothing on screen: a still window sleeps
+  // through them. 0 (the default) is every update; a screen whose update shows the clock
+  // says when its minute turns.
+  virtual double getUpdateQuietTime() const { return 0; }
   virtual void enableControl();
   virtual void disableControl();
   virtual void onCreate();

@@ -17,6 +17,8 @@ class Baselayout : public eng::Layout {
   virtual void enableControl() = 0;
   virtual void disableControl() = 0;
   virtual void onUpdate(float dt) {}
+  // As BaseScreen::getUpdateQuietTime, for the page shown.
+  virtual double getUpdateQuietTime() const { return 0; }
 
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override { return false; }
   void onTouchEnded(eng::Touch* touch, eng::Event* event) override {}

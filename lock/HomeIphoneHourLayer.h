@@ -3,6 +3,7 @@
 // date and the New-Year line, and the animated slide hint. It has no controls; the texts
 // refresh at every periodic update while it is the current page.
 #include "app/Baselayout.h"
+#include "engine/base/WallClock.h"
 #include "lock/LunarCalendar.h"
 
 namespace eng {
@@ -25,6 +26,7 @@ class HomeIphoneHourLayer : public Baselayout {
   void enableControl() override {}
   void disableControl() override {}
   void onUpdate(float dt) override;
+  double getUpdateQuietTime() const override { return eng::WallClock::secondsToNextMinute(); }
 
   // The refresh of the four texts for the local time now.
   void showTime();

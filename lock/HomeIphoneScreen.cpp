@@ -96,6 +96,12 @@ void HomeIphoneScreen::onUpdate(float dt) {
   if (Baselayout* page = pageAt(mPageView, mPageView->getCurrentPageIndex())) page->onUpdate(dt);
 }
 
+double HomeIphoneScreen::getUpdateQuietTime() const {
+  if (!mPageView) return 1e9;
+  Baselayout* page = pageAt(mPageView, mPageView->getCurrentPageIndex());
+  return page ? page->getUpdateQuietTime() : 1e9;
+}
+
 void HomeIphoneScreen::enableControl() {
   setKeyPadEnable(true);
   if (!mPageView) return;

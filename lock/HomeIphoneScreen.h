@@ -17,6 +17,7 @@ class HomeIphoneScreen : public BaseScreen {
   static HomeIphoneScreen* create();
 
   void onUpdate(float dt) override;
+  double getUpdateQuietTime() const override;
   void enableControl() override;
   void disableControl() override;
   BaseLayer* onCreateLayer() override;

@@ -219,6 +219,8 @@ void HomeLockScreen::onUpdate(float) {
   placeMessage();
 }
 
+double HomeLockScreen::getUpdateQuietTime() const { return eng::WallClock::secondsToNextMinute(); }
+
 void HomeLockScreen::placeMessage() {
   if (!mLbWrong || !mLbTet) return;
   // The two-line greeting reaches up to the message's place: the message then stands just

@@ -33,6 +33,8 @@ class HomeLockScreen : public BaseScreen {
   static HomeLockScreen* getInstance() { return instance; }
 
   void onUpdate(float dt) override;
+  // The update shows the clock and calendar: nothing changes before the minute turns.
+  double getUpdateQuietTime() const override;
   void enableControl() override;
   void disableControl() override;
   BaseLayer* onCreateLayer() override;

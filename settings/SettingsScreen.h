@@ -31,6 +31,8 @@ class SettingsScreen : public BaseScreen {
   void disableControl() override;
   void onLayerCreated() override;
   void onKeyReleased(eng::KeyCode keyCode, eng::Event* event) override;
+  // The settings screens show nothing through the periodic update.
+  double getUpdateQuietTime() const override { return 1e9; }
 
   void btBackClick(eng::Ref* sender);
 

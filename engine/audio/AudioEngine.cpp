@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/base/EngineLoop.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RegularFile.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/SharedLibrary.h"
 #include "engine/platform/SdlLibrary.h"
 
@@ -39,6 +41,7 @@ struct Mixer {
   decltype(&::Mix_Volume) Volume;
   decltype(&::Mix_Pause) Pause;
   decltype(&::Mix_Resume) Resume;
+  decltype(&::Mix_Playing) Playing;
 };
 
 // Null when the library or one of its calls is missing: then there is no sound.
@@ -51,7 +54,8 @@ const Mixer* mixer() {
         !lib->bind(m.FreeChunk, "Mix_FreeChunk") || !lib->bind(m.CloseAudio, "Mix_CloseAudio") ||
         !lib->bind(m.Quit, "Mix_Quit") || !lib->bind(m.LoadWAV_RW, "Mix_LoadWAV_RW") ||
         !lib->bind(m.VolumeChunk, "Mix_VolumeChunk") || !lib->bind(m.PlayChannelTimed, "Mix_PlayChannelTimed") ||
-        !lib->bind(m.Volume, "Mix_Volume") || !lib->bind(m.Pause, "Mix_Pause") || !lib->bind(m.Resume, "Mix_Resume"))
+        !lib->bind(m.Volume, "Mix_Volume") || !lib->bind(m.Pause, "Mix_Pause") || !lib->bind(m.Resume, "Mix_Resume") ||
+        !lib->bind(m.Playing, "Mix_Playing"))
       return nullptr;
     return &m;
   }();
@@ -97,32 +101,72 @@ AudioEngine::AudioEngine() : mImpl(new Impl) {
     log("AudioEngine: no SDL_mixer; carrying on without sound");
     return;
   }
-  if (mixer()->OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) {
+  if (!openDevice()) {
     log("AudioEngine: no sound device (%s); carrying on without sound", sdl().SDL_GetError());
     return;
   }
-  mOpen = true;
-  mixer()->AllocateChannels(kMixChannels);
+  mAvailable = true;
   mImpl->mixInit = true;
   if ((mixer()->Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
     log("AudioEngine: no mp3 decoder (%s)", sdl().SDL_GetError());
   }
+  closeWhenQuiet();
 }
 
 AudioEngine::~AudioEngine() {
-  if (mOpen) mixer()->HaltChannel(-1);
-  for (auto& [path, chunk] : mImpl->chunks) {
-    if (chunk) mixer()->FreeChunk(chunk);
-  }
-  if (mOpen) mixer()->CloseAudio();
+  if (Scheduler* scheduler = EngineLoop::scheduler()) scheduler->unscheduleAllForTarget(this);
+  closeDevice();
   if (mImpl->mixInit) mixer()->Quit();
   if (mImpl->sdlAudio) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
   delete mImpl;
 }
 
+bool AudioEngine::openDevice() {
+  if (mOpen) return true;
+  if (mixer()->OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkSize) != 0) return false;
+  mOpen = true;
+  mixer()->AllocateChannels(kMixChannels);
+  return true;
+}
+
+void AudioEngine::closeDevice() {
+  if (!mOpen) return;
+  mixer()->HaltChannel(-1);
+  // Sounds are decoded for the device they were loaded on: they go with it, and the next
+  // device decodes them again.
+  for (auto& [path, chunk] : mImpl->chunks) {
+    if (chunk) mixer()->FreeChunk(chunk);
+  }
+  mImpl->chunks.clear();
+  mixer()->CloseAudio();
+  mOpen = false;
+}
+
+void AudioEngine::closeWhenQuiet() {
+  Scheduler* scheduler = EngineLoop::scheduler();
+  if (!scheduler) return;
+  scheduler->schedule(
+      [this](float) {
+        if (!mOpen) return;
+        // A sound still playing (or paused in the background) keeps the device a while longer.
+        if (mixer()->Playing(-1) > 0) {
+          closeWhenQuiet();
+        } else {
+          closeDevice();
+        }
+      },
+      this, 0, 0, kCloseAfter, false, "close_audio");
+}
+
 bool AudioEngine::playEffect(const std::string& path) {
   ++mPlayRequests;
-  if (!mOpen) return false;
+  if (!mAvailable) return false;
+  if (!openDevice()) {
+    log("AudioEngine: the sound device cannot be opened again (%s)", sdl().SDL_GetError());
+    return false;
+  }
+  // Each sound puts off the closing: a second after the last.
+  closeWhenQuiet();
   const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
   auto found = mImpl->chunks.find(full);
   if (found == mImpl->chunks.end()) {

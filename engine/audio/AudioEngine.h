@@ -1,5 +1,7 @@
 #pragma once
-// Audio: short sounds played once. With no sound device the program carries on silently.
+// Audio: short sounds played once. With no sound device the program carries on silently. The
+// device is open only while sounds play: a second after the last one ends it is closed (an
+// open device keeps a thread waking many times a second), and the next sound opens it again.
 #include <string>
 
 namespace eng {
@@ -14,13 +16,22 @@ class AudioEngine {
   bool playEffect(const std::string& path);
   void pauseAll();
   void resumeAll();
-  bool hasDevice() const { return mOpen; }
+  // Whether sounds can be played (a device opened); hasOpenDevice: whether it is open now.
+  bool hasDevice() const { return mAvailable; }
+  bool hasOpenDevice() const { return mOpen; }
+  // Seconds of silence after which the device is closed.
+  static constexpr float kCloseAfter = 1.0f;
   // Counts what was asked for, so tests can see sounds played with or without a device.
   int playRequests() const { return mPlayRequests; }
 
  private:
   AudioEngine();
   ~AudioEngine();
+  bool openDevice();
+  void closeDevice();
+  // Closes the device once nothing has played for kCloseAfter seconds.
+  void closeWhenQuiet();
+  bool mAvailable = false;
   bool mOpen = false;
   int mPlayRequests = 0;
   struct Impl;

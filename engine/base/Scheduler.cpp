@@ -25,6 +25,12 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
   }
 }
 
+void Scheduler::setQuietTime(const std::string& key, void* target, std::function<double()> quiet) {
+  for (auto* list : {&mTimers, &mTimersToAdd})
+    for (Timer& t : *list)
+      if (!t.removed && t.target == target && t.key == key) t.quiet = quiet;
+}
+
 void Scheduler::unschedule(const std::string& key, void* target) {
   for (auto* list : {&mTimers, &mTimersToAdd})
     for (Timer& t : *list)
@@ -39,14 +45,15 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
   return false;
 }
 
-void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback, std::function<bool()> busy) {
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback,
+                               std::function<double()> quiet) {
   unscheduleUpdate(target);
   if (paused) mPaused.insert(target);
   Update u;
   u.target = target;
   u.priority = priority;
   u.callback = std::move(callback);
-  u.busy = std::move(busy);
+  u.quiet = std::move(quiet);
   if (mUpdating) {
     mUpdatesToAdd.push_back(std::move(u));
   } else {
@@ -186,12 +193,15 @@ double Scheduler::getIdleTime(double cap) const {
   double idle = cap;
   for (const Update& u : mUpdates) {
     if (u.removed || mPaused.count(u.target)) continue;
-    if (!u.busy || u.busy()) return 0;
+    if (!u.quiet) return 0;
+    idle = std::min(idle, std::max(0.0, u.quiet()));
+    if (idle <= 0) return 0;
   }
   for (const Timer& t : mTimers) {
     if (t.removed || mPaused.count(t.target)) continue;
-    const double due = (t.inDelay ? t.delay : t.interval) - t.elapsed;
-    idle = std::min(idle, std::max(0.0, due));
+    double due = std::max(0.0, double(t.inDelay ? t.delay : t.interval) - t.elapsed);
+    if (t.quiet) due = std::max(due, t.quiet());
+    idle = std::min(idle, due);
   }
   return idle;
 }

@@ -23,12 +23,17 @@ class Scheduler {
   void schedule(Callback callback, void* target, float interval, bool paused, const std::string& key) {
     schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0, paused, key);
   }
+  // Tells the loop how long a scheduled callback may be left out: quiet returns the seconds
+  // during which calling it would change nothing (the screen's clock before its minute
+  // turns); the loop may sleep through them, and the callback catches up when it next runs.
+  void setQuietTime(const std::string& key, void* target, std::function<double()> quiet);
   void unschedule(const std::string& key, void* target);
   bool isScheduled(const std::string& key, void* target) const;
 
-  // A per-frame update; a lower priority runs first. busy, when given, says whether the update
-  // has work now; one without it always has (the loop does not sleep through it).
-  void scheduleUpdate(void* target, int priority, bool paused, Callback callback, std::function<bool()> busy = {});
+  // A per-frame update; a lower priority runs first. quiet, when given, says for how many
+  // seconds the update would change nothing (0: it has work this frame); one without it
+  // always has work (the loop does not sleep through it).
+  void scheduleUpdate(void* target, int priority, bool paused, Callback callback, std::function<double()> quiet = {});
   void unscheduleUpdate(void* target);
 
   void unscheduleAllForTarget(void* target);
@@ -52,6 +57,7 @@ class Scheduler {
     void* target = nullptr;
     std::string key;
     Callback callback;
+    std::function<double()> quiet;
     float interval = 0;
     unsigned repeat = 0;
     float delay = 0;
@@ -64,7 +70,7 @@ class Scheduler {
     void* target = nullptr;
     int priority = 0;
     Callback callback;
-    std::function<bool()> busy;
+    std::function<double()> quiet;
     bool removed = false;
   };
   void compact();

@@ -1,5 +1,6 @@
 #include "engine/base/WallClock.h"
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -53,6 +54,19 @@ long long WallClock::nowMillis() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+double WallClock::secondsToNextMinute() {
+  double seconds = 0;
+  bool fixed = false;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    fixed = gFixed;
+    if (fixed) seconds = double(gStart) + gAdvanced;
+  }
+  if (!fixed) seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  // Local minutes turn with UTC ones (time zones are whole minutes apart).
+  return 60 - std::fmod(seconds, 60.0);
 }
 
 std::tm WallClock::localNow() {

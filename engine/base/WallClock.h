@@ -19,6 +19,8 @@ class WallClock {
   // millisecond (the wait after wrong codes).
   static long long nowMillis();
   static std::tm localNow();  // local broken-down time of now()
+  // Seconds until the minute of now() next turns (a still clock sleeps until then).
+  static double secondsToNextMinute();
 };
 
 }  // namespace eng

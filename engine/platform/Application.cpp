@@ -16,8 +16,9 @@ namespace eng {
 Application* Application::sInstance = nullptr;
 
 namespace {
-// An idle loop still looks round this often (a bound, should a wake-up ever be missed).
-constexpr double kMaxIdleSleep = 0.5;
+// An idle loop still looks round this often (a bound, should a wake-up ever be missed); a
+// still lock wakes once a minute for its clock, and a clock that is set wakes it at once.
+constexpr double kMaxIdleSleep = 30;
 }  // namespace
 
 Application::Application() {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,11 +76,14 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
   v->updateFrameSize();
   v->mLastTick = sdl().SDL_GetPerformanceCounter();
   // Work queued from another thread wakes a loop that sleeps in waitForEvents.
-  Director::getInstance()->getScheduler()->setWakeUp([]() {
+  Scheduler* scheduler = Director::getInstance()->getScheduler();
+  scheduler->setWakeUp([]() {
     SDL_Event e{};
     e.type = SDL_USEREVENT;
     sdl().SDL_PushEvent(&e);
   });
+  // A still screen sleeps until its clock's next minute; a clock set meanwhile wakes it.
+  v->mClockWatch = std::make_unique<WakeWatch>([scheduler]() { scheduler->performFunctionInMainThread([] {}); });
   return v;
 }
 
@@ -105,6 +109,7 @@ void SdlWindowView::updateFrameSize() {
 }
 
 SdlWindowView::~SdlWindowView() {
+  mClockWatch.reset();
   Director::getInstance()->getScheduler()->setWakeUp({});
   if (mTexture) sdl().SDL_DestroyTexture(mTexture);
   if (mRenderer) sdl().SDL_DestroyRenderer(mRenderer);
@@ -276,7 +281,8 @@ void SdlWindowView::waitForNextFrame(double seconds) {
 void SdlWindowView::waitForEvents(double seconds) {
   // Nothing is due before seconds: sleep until then, or until input (or queued work) comes.
   mPresented = false;
-  sdl().SDL_WaitEventTimeout(nullptr, int(seconds * 1000));
+  // Rounded up: waking a little early would only cost a frame that finds nothing due.
+  sdl().SDL_WaitEventTimeout(nullptr, int(std::ceil(seconds * 1000)));
   mLastTick = sdl().SDL_GetPerformanceCounter();
 }
 

@@ -3,8 +3,10 @@
 // closing the window ends the engine. Frames, drawn on the CPU, are copied to the window's own
 // surface (no GL in the way); where the window has none, or VELMORA_PRESENT=texture asks for
 // it, they go through a streaming texture of an SDL renderer.
+#include <memory>
 #include <string>
 
+#include "engine/platform/WakeWatch.h"
 #include "engine/scene/DisplayView.h"
 
 struct SDL_Window;
@@ -38,6 +40,7 @@ class SdlWindowView : public DisplayView {
   void presentToSurface(const Renderer& renderer);
   void presentToTexture(const Renderer& renderer);
   void updateFrameSize();
+  std::unique_ptr<WakeWatch> mClockWatch;  // wakes the sleeping loop when the clock is set
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;

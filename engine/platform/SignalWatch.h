@@ -10,6 +10,8 @@ class SignalWatch {
   static void install();
   // The signal received, or 0.
   static int pending();
+  // Readable once a signal was received (-1 before install): a sleeping loop's wake-up.
+  static int wakeFd();
   // Forgets a received signal (tests).
   static void reset();
 };

@@ -23,6 +23,10 @@ class Action : public Ref {
   // hiding or removing): such an action on a node nobody can see need not keep the loop
   // awake; it catches up, by the time passed, at the next frame that runs.
   virtual bool changesOnlyTheLook() const { return false; }
+  // Seconds for which stepping it would change nothing (a frame of an animation still shown,
+  // a pause), so that the loop may sleep through them; 0 when the next step may change
+  // something. Time passed meanwhile is caught up at the next step.
+  virtual float getQuietTime() const { return 0; }
   Node* getTarget() const { return mTarget; }
   int getTag() const { return mTag; }
   void setTag(int tag) { mTag = tag; }

@@ -31,14 +31,18 @@ bool unseen(const Node* node) {
 }
 }  // namespace
 
-bool ActionManager::hasRunningActions() const {
+double ActionManager::getQuietTime(double cap) const {
+  double quiet = cap;
   for (const auto& e : mElements) {
     if (e.paused) continue;
     const bool hidden = unseen(e.target.get());
-    for (const auto& a : e.actions)
-      if (a && !(hidden && a->changesOnlyTheLook())) return true;
+    for (const auto& a : e.actions) {
+      if (!a || (hidden && a->changesOnlyTheLook())) continue;
+      quiet = std::min(quiet, double(a->getQuietTime()));
+      if (quiet <= 0) return 0;
+    }
   }
-  return false;
+  return quiet;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {

@@ -24,10 +24,10 @@ class ActionManager {
   void pauseTarget(Node* target);
   void resumeTarget(Node* target);
   void update(float dt);
-  // Whether any action runs that must be stepped frame by frame: on a target that is not
-  // paused, and not one that only changes the look of a node nobody can see (the loop may
-  // sleep; the action catches up by the time passed at the next frame).
-  bool hasRunningActions() const;
+  // Seconds until a running action next changes something (0: at the next frame), at most
+  // cap. Actions on paused targets do not count, nor those that only change the look of a
+  // node nobody can see: the loop may sleep, and they catch up by the time passed.
+  double getQuietTime(double cap) const;
 
  private:
   struct Element {

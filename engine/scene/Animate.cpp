@@ -58,10 +58,19 @@ void Animate::update(float t) {
   const int count = int(frames.size()) * int(mAnimation->getLoops());
   int global = std::clamp(int(t * count), 0, count - 1);
   int index = global % int(frames.size());
+  mProgress = t;
   if (global != mLastIndex) {
     sprite->setSpriteFrame(frames[index]);
     mLastIndex = global;
   }
+}
+
+float Animate::getQuietTime() const {
+  const int count = int(mAnimation->getFrames().size()) * int(mAnimation->getLoops());
+  if (mLastIndex < 0 || count <= 0 || !(mDuration > 0)) return 0;
+  // The frame shown stays until the next one's time (the last one's: the end).
+  const float next = float(mLastIndex + 1) / float(count);
+  return std::max(0.f, (next - mProgress) * mDuration);
 }
 
 }  // namespace eng

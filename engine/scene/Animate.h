@@ -19,12 +19,14 @@ class Animate : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
+  float getQuietTime() const override;
   Animation* getAnimation() const { return mAnimation; }
 
  private:
   Animation* mAnimation = nullptr;
   SpriteFrame* mOriginalFrame = nullptr;
   int mLastIndex = -1;
+  float mProgress = 0;  // the t of the last update
 };
 
 }  // namespace eng

@@ -14,4 +14,9 @@ DelayTime* DelayTime::clone() const { return create(mDuration); }
 
 DelayTime* DelayTime::reverse() const { return create(mDuration); }
 
+void DelayTime::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  mProgress = -1;
+}
+
 }  // namespace eng

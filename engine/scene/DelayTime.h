@@ -10,6 +10,12 @@ class DelayTime : public ActionInterval {
   static DelayTime* create(float duration);
   DelayTime* clone() const override;
   DelayTime* reverse() const override;
+  void startWithTarget(Node* target) override;
+  void update(float t) override { mProgress = t; }
+  float getQuietTime() const override { return mProgress < 0 ? 0 : (1 - mProgress) * mDuration; }
+
+ private:
+  float mProgress = -1;  // the t of the last update; -1 before the first
 };
 
 }  // namespace eng

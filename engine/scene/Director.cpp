@@ -17,7 +17,9 @@
 namespace eng {
 namespace {
 Director* gDirector = nullptr;
-}
+// The quiet time of what has no work (the loop's own bound caps it).
+constexpr double kNoWork = 1e9;
+}  // namespace
 
 Director* Director::getInstance() {
   if (!gDirector) gDirector = new Director();
@@ -32,7 +34,7 @@ Director::Director()
   // The action manager steps before every other per-frame update.
   mScheduler->scheduleUpdate(
       mActionManager.get(), -1000, false, [this](float dt) { mActionManager->update(dt); },
-      [this]() { return mActionManager->hasRunningActions(); });
+      [this]() { return mActionManager->getQuietTime(kNoWork); });
   EngineLoop::setScheduler(mScheduler.get());
 }
 
@@ -101,7 +103,7 @@ void Director::purge() {
   mScheduler->unscheduleAll();
   mScheduler->scheduleUpdate(
       mActionManager.get(), -1000, false, [this](float dt) { mActionManager->update(dt); },
-      [this]() { return mActionManager->hasRunningActions(); });
+      [this]() { return mActionManager->getQuietTime(kNoWork); });
   scene.reset();
   // The engine is ending: the services that end with it go (downloads still in flight are
   // cancelled and never delivered).

@@ -286,11 +286,14 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
   scheduler()->schedule(std::move(callback), this, 0, 0, delay, !mRunning, key);
 }
+void Node::setScheduleQuietTime(const std::string& key, std::function<double()> quiet) {
+  scheduler()->setQuietTime(key, this, std::move(quiet));
+}
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, const_cast<Node*>(this)); }
 void Node::scheduleUpdate() {
   scheduler()->scheduleUpdate(
-      this, 0, !mRunning, [this](float dt) { update(dt); }, [this]() { return isUpdateBusy(); });
+      this, 0, !mRunning, [this](float dt) { update(dt); }, [this]() { return isUpdateBusy() ? 0.0 : 1e9; });
 }
 void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 void Node::unscheduleAllCallbacks() { scheduler()->unscheduleAllForTarget(this); }

@@ -18,6 +18,8 @@ class RepeatForever : public Action {
   void stop() override;
   void step(float dt) override;
   bool isDone() const override { return false; }
+  // Until the inner action changes something, or ends (a new round starts with a change).
+  float getQuietTime() const override { return mInner ? mInner->getQuietTime() : 0; }
   ActionInterval* getInnerAction() const { return mInner; }
 
  private:

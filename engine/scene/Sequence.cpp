@@ -55,11 +55,19 @@ bool Sequence::changesOnlyTheLook() const {
                      [](const FiniteTimeAction* a) { return a->changesOnlyTheLook(); });
 }
 
+float Sequence::getQuietTime() const {
+  // The action running now, until it changes something or its time in the sequence ends
+  // (the next one then starts).
+  if (mCurrent >= mActions.size() || !mCurrentStarted) return 0;
+  return std::max(0.f, std::min(mActions[mCurrent]->getQuietTime(), mEnds[mCurrent] - mNow));
+}
+
 void Sequence::update(float t) {
   // Retained for the call: a callback inside may stop this sequence (and release it).
   RefPtr<Sequence> keep(this);
   float now = t * mDuration;
   if (t >= 1) now = mDuration;
+  mNow = now;
   while (mCurrent < mActions.size() && mTarget) {
     FiniteTimeAction* a = mActions[mCurrent];
     float start = mCurrent == 0 ? 0 : mEnds[mCurrent - 1];

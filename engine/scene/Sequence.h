@@ -24,12 +24,14 @@ class Sequence : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
+  float getQuietTime() const override;
 
  private:
   std::vector<FiniteTimeAction*> mActions;  // retained
   std::vector<float> mEnds;
   std::size_t mCurrent = 0;
   bool mCurrentStarted = false;
+  float mNow = 0;  // seconds into the sequence at the last update
 };
 
 }  // namespace eng

@@ -131,6 +131,30 @@ TEST_F(SchedulerTest, ScheduleOnceFiresOnceAfterItsDelay) {
   EXPECT_FALSE(node->isScheduled("once"));
 }
 
+// A callback that says it would change nothing for a while (a clock before its minute turns)
+// lets the loop sleep that long, and still runs, with the time passed, when the loop wakes.
+TEST_F(SchedulerTest, AQuietCallbackLetsTheLoopSleepAndCatchesUpWhenItWakes) {
+  Node* node = addNode();
+  std::vector<float> calls;
+  double quiet = 40;
+  node->schedule([&](float dt) { calls.push_back(dt); }, 0.05f, "update");
+  node->setScheduleQuietTime("update", [&] { return quiet; });
+  director()->renderFrame();
+  EXPECT_NEAR(director()->getIdleTime(60), 40, 1e-6);
+  EXPECT_NEAR(director()->getIdleTime(30), 30, 1e-6);  // the loop's own bound holds
+  // Quiet for less than the interval: the interval is the bound.
+  quiet = 0;
+  EXPECT_NEAR(director()->getIdleTime(60), 0.05, 1e-6);
+  // The loop slept 40 s: one frame runs the callback (a bounded number of times).
+  quiet = 40;
+  frame(40);
+  EXPECT_GE(calls.size(), 1u);
+  EXPECT_LE(calls.size(), std::size_t(Scheduler::kMaxCatchUp));
+  // Another timer that is due sooner wakes the loop for itself.
+  node->scheduleOnce([](float) {}, 2, "soon");
+  EXPECT_NEAR(director()->getIdleTime(60), 2, 1e-6);
+}
+
 TEST_F(SchedulerTest, PerFrameUpdatesRunByPriorityAfterTheActions) {
   std::vector<std::string> order;
   int a, b, c, d;

@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
+#include "engine/image/Texture2D.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Actions.h"
 #include "engine/scene/ClippingNode.h"
@@ -261,17 +264,17 @@ TEST_F(IdleTimeTest, ActionsThatOnlyChangeTheLookOfAnUnseenNodeLetTheLoopSleep) 
     const char* name;
     bool hidden, parentHidden;
     std::function<Action*()> action;
-    bool sleeps;
+    double idle;  // of at most 5 s
   } cases[] = {
-      {"a blink on a hidden node", true, false, blink, true},
-      {"a blink under a hidden parent", false, true, blink, true},
-      {"a blink on a visible node", false, false, blink, false},
-      {"a move on a hidden node", true, false, [] { return MoveBy::create(2, Vec2(10, 0)); }, true},
-      // Callbacks, showing and hiding happen on time, seen or not.
+      {"a blink on a hidden node", true, false, blink, 5},
+      {"a blink under a hidden parent", false, true, blink, 5},
+      {"a blink on a visible node", false, false, blink, 0},
+      {"a move on a hidden node", true, false, [] { return MoveBy::create(2, Vec2(10, 0)); }, 5},
+      // Callbacks, showing and hiding happen on time, seen or not: the loop wakes for them.
       {"a callback after a delay on a hidden node", true, false,
-       [] { return Sequence::create(DelayTime::create(1), CallFunc::create([] {})); }, false},
+       [] { return Sequence::create(DelayTime::create(1), CallFunc::create([] {})); }, 1},
       {"a show after a delay on a hidden node", true, false,
-       [] { return Sequence::create(DelayTime::create(1), Show::create()); }, false},
+       [] { return Sequence::create(DelayTime::create(1), Show::create()); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,8 +287,48 @@ TEST_F(IdleTimeTest, ActionsThatOnlyChangeTheLookOfAnUnseenNodeLetTheLoopSleep) 
     node->runAction(c.action());
     frame();
     director()->renderFrame();
-    EXPECT_EQ(director()->getIdleTime(0.5) > 0, c.sleeps);
+    EXPECT_NEAR(director()->getIdleTime(5), c.idle, 1e-4);
     parent->removeFromParent();
+    frame();
+  }
+}
+
+// An action that changes nothing for a while (a frame of an animation still shown, a pause)
+// lets the loop sleep until its next change, on a node that is seen too.
+TEST_F(IdleTimeTest, SleepsThroughTheStillPartsOfActions) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 10);
+  RefPtr<Texture2D> texture(Texture2D::createWithSurface(surface, Size(40, 10)));
+  auto frames = [&texture] {
+    std::vector<SpriteFrame*> list;
+    for (int i = 0; i < 4; ++i)
+      list.push_back(SpriteFrame::createWithTexture(texture.get(), Rect(i * 10.f, 0, 10, 10)));
+    return list;
+  };
+  auto animate = [&frames] { return Animate::create(Animation::createWithSpriteFrames(frames(), 0.15f)); };
+  struct Case {
+    const char* name;
+    std::function<Action*()> action;
+    float after;  // seconds run before asking
+    double idle;
+  } cases[] = {
+      {"a frame just shown", animate, 0, 0.15},
+      {"a frame shown a while", animate, 0.1f, 0.05},
+      {"the last frame of a repeated animation, until the next round", [&] { return RepeatForever::create(animate()); },
+       0.5f, 0.1},
+      {"the pause after a blink's fades", blink, 2.1f, 0.2},
+      {"a fade", blink, 0.5f, 0},
+      {"a move", [] { return MoveBy::create(2, Vec2(10, 0)); }, 0.5f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* sprite = Sprite::createWithSpriteFrame(frames()[0]);
+    scene()->addChild(sprite);
+    sprite->runAction(c.action());
+    frame();  // the first step shows the start
+    for (float t = 0; t + 1e-4f < c.after; t += 0.05f) frame(0.05f);
+    director()->renderFrame();
+    EXPECT_NEAR(director()->getIdleTime(5), c.idle, 1e-3);
+    sprite->removeFromParent();
     frame();
   }
 }
