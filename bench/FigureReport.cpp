@@ -27,6 +27,7 @@
 
 #include "app/Application.h"
 #include "bench/BenchSupport.h"
+#include "bench/PlainDecode.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/RefPtr.h"
 #include "engine/image/Texture2D.h"
@@ -60,10 +61,30 @@ double median(std::vector<double> v) {
 
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-void line(const char* figure, double value, const char* unit, const char* baseline, double base, const char* goal) {
-  std::printf("%-52s %9.3f %-3s | %-44s %9.3f %-3s | ratio %6.2fx  (goal %s)\n", figure, value, unit, baseline, base,
-              unit, base > 0 ? value / base : 0, goal);
+std::string spread(const std::vector<double>& v) {
+  if (v.size() < 2) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "[%.3g..%.3g]", *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+  return text;
+}
+
+// One figure: the median of its runs and their range (min..max), beside the baseline's.
+void line(const char* figure, const std::vector<double>& values, const char* unit, const char* baseline,
+          const std::vector<double>& bases, const char* goal) {
+  const double value = median(values), base = median(bases);
+  std::printf("%-52s %9.3f %-3s %-19s | %-44s %9.3f %-3s %-19s | ratio %6.2fx  (goal %s)\n", figure, value, unit,
+              spread(values).c_str(), baseline, base, unit, spread(bases).c_str(), base > 0 ? value / base : 0, goal);
   std::fflush(stdout);
+}
+
+void line(const char* figure, double value, const char* unit, const char* baseline, double base, const char* goal) {
+  line(figure, std::vector<double>{value}, unit, baseline, std::vector<double>{base}, goal);
+}
+
+std::vector<double> scaled(std::vector<double> v, double k) {
+  for (double& x : v) x *= k;
+  return v;
 }
 
 // ---- in-process frames
@@ -113,16 +134,16 @@ double frameCost(const std::function<void()>& frame, int count = 300, bool chang
 // A frame figure and its baseline measured in turn, five times over, so that both see the
 // machine as loaded at that moment: the median of each.
 struct Paired {
-  double value = 0, base = 0;
+  std::vector<double> values, bases;
 };
 
 Paired paired(const std::function<double()>& figure, const std::function<double()>& baseline, int rounds = 5) {
-  std::vector<double> values, bases;
+  Paired p;
   for (int i = 0; i < rounds; ++i) {
-    bases.push_back(baseline());
-    values.push_back(figure());
+    p.bases.push_back(baseline());
+    p.values.push_back(figure());
   }
-  return {median(values), median(bases)};
+  return p;
 }
 
 // The baseline of frames: one full-screen picture, drawn.
@@ -189,7 +210,7 @@ std::vector<std::string> noelFirstPictures() {
 }
 
 struct FirstFrame {
-  double ms = 0, decodeMs = 0;
+  std::vector<double> ms, decodeMs;
   std::size_t decoded = 0, baselinePictures = 0;
 };
 
@@ -215,8 +236,8 @@ FirstFrame noelFirstFrame() {
     result.baselinePictures = pictures.size();
     stopEngine();
   }
-  result.ms = median(frames) * 1000;
-  result.decodeMs = median(decodes) * 1000;
+  result.ms = scaled(frames, 1000);
+  result.decodeMs = scaled(decodes, 1000);
   return result;
 }
 
@@ -325,20 +346,35 @@ struct Run {
   long peakKb = 0;
 };
 
-// Exec to the end of the lock screen's first frame (the script draws one and quits).
-Run lockToFirstFrame(const std::string& dir) {
+// Exec to the end of the lock screen's first frame at 720 x 1200 (the script draws one and
+// quits), headless, or in a window on display (the frame presented).
+Run lockToFirstFrame(const std::string& dir, const char* display = nullptr) {
   const std::string script = dir + "/first-frame.txt", errors = dir + "/stats.txt";
   std::ofstream(script) << "wait 0.01\nquit\n";
+  std::vector<std::string> args = {VELMORA_BINARY, "lock", "--size",   "720x1200", "--stats",
+                                   "--data-dir",   dir,    "--script", script};
+  if (!display) {
+    args.push_back("--headless");
+    args.push_back("--draw-every-frame");
+  }
   auto t = Clock::now();
-  pid_t child = spawn(
-      {VELMORA_BINARY, "lock", "--headless", "--draw-every-frame", "--stats", "--data-dir", dir, "--script", script},
-      errors, nullptr);
+  pid_t child = spawn(args, errors, display);
   int status = 0;
   waitpid(child, &status, 0);
   return {seconds(t), statsPeakKb(errors)};
 }
 
-// The same pictures decoded one after another, as the screen keeps them.
+// The same pictures decoded one after another by libjpeg-turbo and libpng alone, each at the
+// size it is shown: the start's baseline.
+double plainSerialDecode(const std::vector<std::pair<std::string, eng::Size>>& pictures) {
+  auto* files = eng::FileUtils::getInstance();
+  auto t = Clock::now();
+  for (const auto& [p, cover] : pictures)
+    benchmark::DoNotOptimize(plainDecode(files->fullPathForFilename(p), int(cover.width), int(cover.height)));
+  return seconds(t);
+}
+
+// The same pictures decoded one after another by the program's own decoder, as it keeps them.
 double serialDecode(const std::vector<std::pair<std::string, eng::Size>>& pictures) {
   auto* cache = eng::TextureCache::getInstance();
   cache->removeAllTextures();
@@ -419,29 +455,59 @@ long procPeakKb(pid_t pid) {
   return 0;
 }
 
+// Context switches of every thread of a process so far: each is a wake-up (a thread that
+// slept and ran again) or a preemption.
+long procSwitches(pid_t pid) {
+  long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("voluntary_ctxt_switches:", 0) == 0 || l.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::stol(l.substr(l.find(':') + 1));
+  }
+  return total;
+}
+
 struct WindowRun {
-  double cpuPercent = 0;
+  double cpuPercent = 0, wakeUps = 0;  // wake-ups a second, all threads
   long peakKb = 0;
 };
 
-// A still screen in a window: the share of one core it takes over `span` seconds.
-WindowRun stillWindow(const Display& display, const std::string& mode, const std::string& dir, double span,
-                      bool texture) {
-  if (texture) setenv("VELMORA_PRESENT", "texture", 1);
-  pid_t child = spawn({VELMORA_BINARY, mode, "--data-dir", dir, "--lang", "vi"}, dir + "/window-errors.txt",
-                      display.name.c_str());
-  unsetenv("VELMORA_PRESENT");
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // started and settled
-  const long before = procTicks(child);
+// A program left still in a window: the share of one core it takes and its wake-ups a second
+// over `span` seconds, once `drive` (a shell command given the window as $w, run with the
+// display's DISPLAY) has brought it to the screen measured and it has settled.
+WindowRun stillProgram(const Display& display, const std::vector<std::string>& args, const std::string& errors,
+                       const std::string& drive, double span) {
+  pid_t child = spawn(args, errors, display.name.c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // started and shown
+  if (!drive.empty()) {
+    const std::string command =
+        "DISPLAY=" + display.name + " sh -c 'for i in $(seq 50); do w=$(xdotool search --pid " + std::to_string(child) +
+        " 2>/dev/null | tail -1); [ -n \"$w\" ] && break; sleep 0.1; done; " + drive + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) std::printf("  (the input driver failed: %s)\n", drive.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the screen opened and settled
+  }
+  const long ticks = procTicks(child), switches = procSwitches(child);
   auto t = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(span));
-  const long after = procTicks(child);
   const double wall = seconds(t);
   WindowRun run;
+  run.cpuPercent = 100.0 * double(procTicks(child) - ticks) / double(sysconf(_SC_CLK_TCK)) / wall;
+  run.wakeUps = double(procSwitches(child) - switches) / wall;
   run.peakKb = procPeakKb(child);
-  run.cpuPercent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / wall;
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+  return run;
+}
+
+WindowRun stillWindow(const Display& display, const std::string& mode, const std::string& dir, double span,
+                      bool texture, const std::string& drive = "") {
+  if (texture) setenv("VELMORA_PRESENT", "texture", 1);
+  WindowRun run = stillProgram(display, {VELMORA_BINARY, mode, "--data-dir", dir, "--lang", "vi", "--size", "720x1200"},
+                               dir + "/window-errors.txt", drive, span);
+  unsetenv("VELMORA_PRESENT");
   return run;
 }
 
@@ -451,20 +517,20 @@ int figures() {
   auto picture = [] { return pictureFrame(720, 1200); };
   auto idle = [] { return idleLockFrame(720, 1200); };
   Paired p = paired(idle, picture);
-  line("idle lock frame 720x1200 (ms)", p.value, "ms", "full-screen picture frame", p.base, "-");
+  line("idle lock frame 720x1200 (ms)", p.values, "ms", "full-screen picture frame", p.bases, "-");
   // The frames the loop draws while a finger moves: only what changed (the goals); beside them
   // the same frames drawn whole, for comparison.
   p = paired([] { return drawingLockFrame(true); }, idle);
-  line("frame while drawing a pattern 720x1200 (ms)", p.value, "ms", "idle lock frame", p.base, "<= 2x");
+  line("frame while drawing a pattern 720x1200 (ms)", p.values, "ms", "idle lock frame", p.bases, "<= 2x");
   p = paired([] { return drawingLockFrame(); }, idle);
-  line("  the same, the whole frame drawn", p.value, "ms", "idle lock frame", p.base, "-");
+  line("  the same, the whole frame drawn", p.values, "ms", "idle lock frame", p.bases, "-");
   p = paired(
       [] {
         double rest = 0;
         return noelFlingFrame(rest, true);
       },
       picture);
-  line("frame of a fling through the Noel grid (ms)", p.value, "ms", "full-screen picture frame", p.base, "<= 2x");
+  line("frame of a fling through the Noel grid (ms)", p.values, "ms", "full-screen picture frame", p.bases, "<= 2x");
   std::vector<double> rests;
   p = paired(
       [&rests] {
@@ -474,8 +540,8 @@ int figures() {
         return ms;
       },
       picture);
-  line("  the same, the whole frame drawn", p.value, "ms", "full-screen picture frame", p.base, "-");
-  line("  the same", p.value, "ms", "the grid at rest, drawn whole", median(rests), "-");
+  line("  the same, the whole frame drawn", p.values, "ms", "full-screen picture frame", p.bases, "-");
+  line("  the same", p.values, "ms", "the grid at rest, drawn whole", rests, "-");
   const FirstFrame first = noelFirstFrame();
   line("first frame of the Noel grid (ms)", first.ms, "ms", "decode of its visible pictures", first.decodeMs,
        "<= 1.5x");
@@ -493,7 +559,7 @@ int figures() {
     char figure[96], goal[32];
     std::snprintf(figure, sizeof figure, "idle lock frame %dx%d, caches cold (%.0fx px)", s[0], s[1], pixels);
     std::snprintf(goal, sizeof goal, "<= %.0fx, linear", pixels);
-    line(figure, p.value, "ms", "the same at 360x600", p.base, goal);
+    line(figure, p.values, "ms", "the same at 360x600", p.bases, goal);
   }
   std::vector<unsigned long>().swap(evictionBuffer());  // not carried into the start figures
   // A frame at each larger size beside the same at 360x600, drawn one after another.
@@ -504,7 +570,7 @@ int figures() {
           paired([&] { return frame(s[0], s[1], Caches::Warm); }, [&] { return frame(360, 600, Caches::Warm); });
       char figure[96];
       std::snprintf(figure, sizeof figure, "  %s %dx%d, warm", name, s[0], s[1]);
-      line(figure, w.value, "ms", "the same at 360x600", w.base, "-");
+      line(figure, w.values, "ms", "the same at 360x600", w.bases, "-");
     }
   };
   warmLines("idle lock frame", idleLockFrame);
@@ -515,10 +581,15 @@ int figures() {
     char figure[96], base[96];
     std::snprintf(figure, sizeof figure, "  idle lock frame %dx%d", s[0], s[1]);
     std::snprintf(base, sizeof base, "full-screen picture frame %dx%d", s[0], s[1]);
-    line(figure, p.value, "ms", base, p.base, "-");
+    line(figure, p.values, "ms", base, p.bases, "-");
   }
 
-  // Start and memory of the real program, paired runs.
+  // Start and memory of the real program, paired runs, headless and in a window at the same
+  // size; the baseline a plain decode of the same pictures.
+  Display display;
+  const bool windows = display.start();
+  if (!windows) std::printf("no display and no Xvfb: the window figures are left out\n");
+  const char* on = windows ? display.name.c_str() : nullptr;
   seed(kThemeDir, themeItems(), "bg/bg_item1.jpg");
   std::vector<std::string> photos;
   for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(kPhotoDir, i));
@@ -527,46 +598,108 @@ int figures() {
   startEngine(kThemeDir, 720, 1200);
   const auto themePictures = lockPictures(themeItems(), "bg/bg_item1.jpg", false);
   const auto photoPictures = lockPictures(photos, photoBg, true);
-  std::vector<double> themeExec, themeDecode, photoExec, photoDecode, photoParallel;
-  long themePeak = 0, photoPeak = 0;
+  std::vector<double> themeExec, themeWindow, themePlain, themeOwn, photoExec, photoWindow, photoPlain, photoParallel;
+  std::vector<double> themePeak, themeWindowPeak, photoPeak, photoWindowPeak;
   for (int i = 0; i < 7; ++i) {
-    themeDecode.push_back(serialDecode(themePictures));
+    themePlain.push_back(plainSerialDecode(themePictures));
+    themeOwn.push_back(serialDecode(themePictures));
     Run t = lockToFirstFrame(kThemeDir);
     themeExec.push_back(t.seconds);
-    themePeak = std::max(themePeak, t.peakKb);
-    photoDecode.push_back(serialDecode(photoPictures));
+    themePeak.push_back(t.peakKb / 1024.0);
+    if (on) {
+      t = lockToFirstFrame(kThemeDir, on);
+      themeWindow.push_back(t.seconds);
+      themeWindowPeak.push_back(t.peakKb / 1024.0);
+    }
+    photoPlain.push_back(plainSerialDecode(photoPictures));
     photoParallel.push_back(parallelDecode(photoPictures));
-    Run p = lockToFirstFrame(kPhotoDir);
-    photoExec.push_back(p.seconds);
-    photoPeak = std::max(photoPeak, p.peakKb);
+    t = lockToFirstFrame(kPhotoDir);
+    photoExec.push_back(t.seconds);
+    photoPeak.push_back(t.peakKb / 1024.0);
+    if (on) {
+      t = lockToFirstFrame(kPhotoDir, on);
+      photoWindow.push_back(t.seconds);
+      photoWindowPeak.push_back(t.peakKb / 1024.0);
+    }
   }
   stopEngine();
-  line("exec to first lock frame, theme pictures (ms)", median(themeExec) * 1000, "ms",
-       "serial decode of those pictures", median(themeDecode) * 1000, "<= 1.5x");
-  line("exec to first lock frame, 12-MP photos (ms)", median(photoExec) * 1000, "ms", "serial decode of those pictures",
-       median(photoDecode) * 1000, "<= 1.5x");
-  line("  the same", median(photoExec) * 1000, "ms", "parallel decode of those pictures", median(photoParallel) * 1000,
-       "-");
-  line("peak memory headless, 12-MP photos (MB)", photoPeak / 1024.0, "MB", "peak memory headless, theme pictures",
-       themePeak / 1024.0, "<= 1.2x");
+  const char* plainTheme = "plain serial decode of those pictures";
+  line("exec to first lock frame, theme pictures (ms)", scaled(themeExec, 1000), "ms", plainTheme,
+       scaled(themePlain, 1000), "<= 1.5x");
+  line("  the same", scaled(themeExec, 1000), "ms", "the program's own serial decode", scaled(themeOwn, 1000), "-");
+  if (on)
+    line("  the same in a 720x1200 window, presented (ms)", scaled(themeWindow, 1000), "ms", plainTheme,
+         scaled(themePlain, 1000), "<= 1.5x");
+  line("exec to first lock frame, 12-MP photos (ms)", scaled(photoExec, 1000), "ms", plainTheme,
+       scaled(photoPlain, 1000), "<= 1.5x");
+  if (on)
+    line("  the same in a 720x1200 window, presented (ms)", scaled(photoWindow, 1000), "ms", plainTheme,
+         scaled(photoPlain, 1000), "<= 1.5x");
+  line("  the same headless", scaled(photoExec, 1000), "ms", "parallel decode of those pictures",
+       scaled(photoParallel, 1000), "-");
+  line("peak memory headless, 12-MP photos (MB)", photoPeak, "MB", "peak memory headless, theme pictures", themePeak,
+       "<= 1.1x");
+  if (!on) return 0;
+  line("peak memory in a 720x1200 window, theme pictures (MB)", themeWindowPeak, "MB", "the same headless at 720x1200",
+       themePeak, "<= 1.15x");
+  line("peak memory in a 720x1200 window, 12-MP photos (MB)", photoWindowPeak, "MB", "the same headless at 720x1200",
+       photoPeak, "<= 1.15x");
 
-  // A still screen in a window.
-  Display display;
-  if (!display.start()) {
-    std::printf("no display and no Xvfb: the window figures are left out\n");
-    return 0;
-  }
+  // Still screens in a window: CPU and wake-ups a second (every thread's), three runs each,
+  // beside a plain X clock (a picture and a clock, redrawn once a minute).
+  const std::string phoneDir = kDataDir + "/phone";
+  seed(phoneDir, themeItems(), "bg/bg_item1.jpg");
+  eng::UserDefault::destroyInstance();
+  eng::FileUtils::getInstance()->setWritablePath(phoneDir);
+  eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", 1);
+  eng::UserDefault::getInstance()->flush();
+  eng::UserDefault::destroyInstance();
+  std::filesystem::remove_all(kMenuDir);
   std::filesystem::create_directories(kMenuDir);
-  const WindowRun lock = stillWindow(display, "lock", kThemeDir, 10, false);
-  const WindowRun menu = stillWindow(display, "settings", kMenuDir, 10, false);
-  const WindowRun lockTexture = stillWindow(display, "lock", kThemeDir, 10, true);
-  line("still lock screen in a window, CPU (% of a core)", lock.cpuPercent, "%", "one core", 100, "< 1%");
-  line("still menu in a window, CPU (% of a core)", menu.cpuPercent, "%", "one core", 100, "< 1%");
-  line("  the same lock through an SDL renderer texture", lockTexture.cpuPercent, "%", "one core", 100, "-");
-  line("peak memory of the lock in a window (MB)", lock.peakKb / 1024.0, "MB", "peak memory headless, theme pictures",
-       themePeak / 1024.0, "<= 1.3x");
-  line("  the same through an SDL renderer texture (MB)", lockTexture.peakKb / 1024.0, "MB",
-       "peak memory headless, theme pictures", themePeak / 1024.0, "-");
+  // Window pixels of design points at 720 x 1200.
+  auto click = [](int x, int y) {
+    return "xdotool mousemove --window $w " + std::to_string(x) + " " + std::to_string(1200 - y) +
+           " click 1; sleep 1.2; ";
+  };
+  struct Still {
+    const char* name;
+    std::string mode, dir, drive;
+    const char* goal;
+  };
+  const std::vector<Still> stills = {
+      {"still pattern lock", "lock", kThemeDir, "", "<= 0.2/s"},
+      {"phone lock, clock page (the slide hint plays)", "lock", phoneDir, "", "< 1% CPU"},
+      {"menu", "settings", kMenuDir, "", "<= 1/s"},
+      {"theme list", "settings", kMenuDir, click(360, 645), "<= 1/s"},
+      {"Noel grid", "settings", kMenuDir, click(360, 645) + click(360, 875), "<= 1/s"},
+      {"background setup (the hint arrow swings)", "settings", kMenuDir, click(360, 515), "< 1% CPU"},
+  };
+  const double span = 6;
+  std::vector<double> clockWake, clockCpu;
+  const bool haveClock = std::system("command -v xclock >/dev/null 2>&1") == 0;
+  for (int i = 0; haveClock && i < 3; ++i) {
+    const WindowRun run =
+        stillProgram(display, {"/usr/bin/xclock", "-update", "60"}, kDataDir + "/xclock.txt", "", span);
+    clockWake.push_back(run.wakeUps);
+    clockCpu.push_back(run.cpuPercent);
+  }
+  for (const Still& still : stills) {
+    std::vector<double> wake, cpu;
+    for (int i = 0; i < 3; ++i) {
+      const WindowRun run = stillWindow(display, still.mode, still.dir, span, false, still.drive);
+      wake.push_back(run.wakeUps);
+      cpu.push_back(run.cpuPercent);
+    }
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "%s, wake-ups a second", still.name);
+    line(figure, wake, "/s", "xclock, a plain clock", clockWake, still.goal);
+    line("  the same, CPU (% of a core)", cpu, "%", "xclock, a plain clock", clockCpu, "< 1%");
+  }
+  const WindowRun lockTexture = stillWindow(display, "lock", kThemeDir, span, true);
+  line("still pattern lock through an SDL renderer texture, CPU", lockTexture.cpuPercent, "%", "xclock, a plain clock",
+       median(clockCpu), "-");
+  line("  the same, peak memory (MB)", lockTexture.peakKb / 1024.0, "MB", "the lock headless at 720x1200",
+       median(themePeak), "-");
   return 0;
 }
 

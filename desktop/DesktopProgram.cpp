@@ -19,6 +19,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "engine/base/WorkerPool.h"
+#include "engine/image/TextureCache.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/SdlWindowView.h"
@@ -339,6 +340,9 @@ int DesktopProgram::main(int argc, char** argv) {
     }
     window->setTraceInput(o.traceInput);
     director->setDisplayView(window);
+    // The window opens while the first screen's pictures decode, when the screen first waits
+    // for one (or else as the loop starts).
+    eng::TextureCache::getInstance()->setBeforeWait([window]() { window->open(); });
   }
 
   DesktopHost::Options hostOptions;
@@ -363,6 +367,11 @@ int DesktopProgram::main(int argc, char** argv) {
     run.beforeFrame = [frames]() mutable { return ++frames <= 1; };
   }
   int status = delegate.run(run);
+  eng::TextureCache::getInstance()->setBeforeWait({});
+  if (window && !window->isOpen()) {
+    std::fprintf(stderr, "velmora: %s\n", window->openError().c_str());
+    status = 1;
+  }
   if (const int signal = eng::SignalWatch::pending()) {
     std::fprintf(stderr, "velmora: ended by signal %d\n", signal);
     status = 128 + signal;

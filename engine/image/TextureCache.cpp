@@ -70,6 +70,7 @@ Texture2D* TextureCache::load(const std::string& path, const Size& cover) {
   auto pending = mPending.find(key);
   if (pending != mPending.end()) {
     // Being decoded already: wait for this one picture only.
+    beforeWait(pending->second);
     Texture2D::Decoded decoded = pending->second.decoded.get();
     mPending.erase(pending);
     if (decoded.surface) {
@@ -133,11 +134,19 @@ bool TextureCache::isDecoding(const std::string& path, const Size& cover) {
   return it != mPending.end() && it->second.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
+void TextureCache::beforeWait(const Pending& pending) {
+  if (!mBeforeWait || pending.decoded.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+  std::function<void()> work = std::move(mBeforeWait);
+  mBeforeWait = nullptr;
+  work();
+}
+
 void TextureCache::finishPreload() {
   // Textures are made here, on the main thread; what could not be read is left to the
   // ordinary load, which logs it.
   auto& textures = impl()->textures;
   for (auto& [key, pending] : mPending) {
+    beforeWait(pending);
     Texture2D::Decoded decoded = pending.decoded.get();
     if (!decoded.surface) continue;
     ++mDecodes;

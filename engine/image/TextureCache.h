@@ -40,6 +40,9 @@ class TextureCache {
   bool isDecoding(const std::string& path, const Size& cover);
   // Waits for every picture still being decoded.
   void finishPreload();
+  // Work for the main thread the first time it would wait for a picture still decoding (a
+  // window opening beside the first screen's decoding); run then, once. Empty: none.
+  void setBeforeWait(std::function<void()> work) { mBeforeWait = std::move(work); }
   void removeAllTextures();
   void removeTextureForKey(const std::string& path);
   // Longest stored side; larger pictures are downscaled when decoded.
@@ -62,7 +65,10 @@ class TextureCache {
     std::string full;
     std::future<Texture2D::Decoded> decoded;
   };
+  // Runs the work given to setBeforeWait, when a decode is still running.
+  void beforeWait(const Pending& pending);
   std::map<std::string, Pending> mPending;
+  std::function<void()> mBeforeWait;
   int mMaxSide = 2048;
   unsigned long mDecodes = 0;
 };

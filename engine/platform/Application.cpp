@@ -35,6 +35,7 @@ int Application::run(const RunOptions& options) {
   initGLContextAttrs();
   if (!applicationDidFinishLaunching()) return 1;
   Director* director = Director::getInstance();
+  if (director->getDisplayView() && !director->getDisplayView()->open()) return 1;
   // What was made after the last frame (by input that ended the engine) is released too.
   struct DrainAtExit {
     ~DrainAtExit() { AutoreleasePool::getInstance()->clear(); }

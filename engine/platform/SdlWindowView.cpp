@@ -33,6 +33,22 @@ bool invisibleDriver() {
   if (!driver || (asked && *asked)) return false;
   return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
+// SDL's video, without the input method's compose table: on X, SDL opens an input method
+// for typed text, which reads the locale's whole compose table (a good part of a window's
+// start); nothing is typed here. The setting lasts only for the opening, so that programs
+// started later (a browser the host opens) keep the user's own.
+bool initVideo() {
+  const char* was = std::getenv("XCOMPOSEFILE");
+  const std::string before = was ? was : "";
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const bool ok = sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (was) {
+    setenv("XCOMPOSEFILE", before.c_str(), 1);
+  } else {
+    unsetenv("XCOMPOSEFILE");
+  }
+  return ok;
+}
 }  // namespace
 
 SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height, std::string* error) {
@@ -40,7 +56,7 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
     fail(error, "cannot open a window: SDL2 cannot be opened");
     return nullptr;
   }
-  if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!initVideo()) {
     fail(error, std::string("cannot open a window: ") + sdl().SDL_GetError());
     return nullptr;
   }
@@ -49,32 +65,40 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
     sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
+  auto* v = new SdlWindowView();
+  v->mTitle = title;
+  v->setFrameSize(float(width), float(height));
+  return v;
+}
+
+bool SdlWindowView::open() {
+  if (mWindow) return true;
+  if (!mOpenError.empty()) return false;
+  std::string* error = &mOpenError;
   // Touches arrive as touches; no mouse events made up from them.
   sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // The window surface straight, not through a GL texture: our frames are drawn on the CPU,
   // and on a machine without a GPU a GL in between is a software one with threads and copies.
   sdl().SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_Window* window =
-      sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window) {
+  const int width = int(mFrameSize.width), height = int(mFrameSize.height);
+  mWindow = sdl().SDL_CreateWindow(mTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!mWindow) {
     fail(error, std::string("cannot open a window: ") + sdl().SDL_GetError());
-    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return nullptr;
+    return false;
   }
-  auto* v = new SdlWindowView();
-  v->mWindow = window;
   const char* present = std::getenv("VELMORA_PRESENT");
   const bool wantTexture = present && std::strcmp(present, "texture") == 0;
-  if (wantTexture || !sdl().SDL_GetWindowSurface(window)) {
-    if (!v->openRenderer()) {
+  if (wantTexture || !sdl().SDL_GetWindowSurface(mWindow)) {
+    if (!openRenderer()) {
       fail(error, std::string("cannot draw in the window: ") + sdl().SDL_GetError());
-      delete v;
-      return nullptr;
+      sdl().SDL_DestroyWindow(mWindow);
+      mWindow = nullptr;
+      return false;
     }
   }
-  v->updateFrameSize();
-  v->mLastTick = sdl().SDL_GetPerformanceCounter();
+  updateFrameSize();
+  mLastTick = sdl().SDL_GetPerformanceCounter();
   // Work queued from another thread wakes a loop that sleeps in waitForEvents.
   Scheduler* scheduler = Director::getInstance()->getScheduler();
   scheduler->setWakeUp([]() {
@@ -83,8 +107,8 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
     sdl().SDL_PushEvent(&e);
   });
   // A still screen sleeps until its clock's next minute; a clock set meanwhile wakes it.
-  v->mClockWatch = std::make_unique<WakeWatch>([scheduler]() { scheduler->performFunctionInMainThread([] {}); });
-  return v;
+  mClockWatch = std::make_unique<WakeWatch>([scheduler]() { scheduler->performFunctionInMainThread([] {}); });
+  return true;
 }
 
 bool SdlWindowView::openRenderer() {
@@ -118,6 +142,7 @@ SdlWindowView::~SdlWindowView() {
 }
 
 void SdlWindowView::present(const Renderer& renderer) {
+  if (!mWindow) return;
   if (mRenderer) {
     presentToTexture(renderer);
   } else {
@@ -189,12 +214,14 @@ void SdlWindowView::presentToTexture(const Renderer& renderer) {
 }
 
 void SdlWindowView::shake() {
+  if (!mWindow) return;
   if (mShakeFrames == 0) sdl().SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
   mShakeFrames = 12;
   Director::getInstance()->markSceneDirty();
 }
 
 bool SdlWindowView::pollEvents() {
+  if (!mWindow) return true;
   auto* dispatcher = Director::getInstance()->getEventDispatcher();
   using Phase = EventDispatcher::TouchPhase;
   // Pixel positions of the window's coordinates (they differ on high-density screens).

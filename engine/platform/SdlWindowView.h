@@ -17,10 +17,17 @@ namespace eng {
 
 class SdlWindowView : public DisplayView {
  public:
-  // Null (with a log line) when no window can be opened, e.g. without a display.
-  // Null when no window can be shown; error (when given) then says why, and nothing is logged.
+  // A window of width x height pixels on the display, not yet open: the frame size is known
+  // at once (the first screen names its pictures for that size), and the window opens with
+  // open(), or when the loop starts, so that opening it runs beside the pictures' decoding.
+  // Null when there is no display to show it; error (when given) then says why, and nothing
+  // is logged.
   static SdlWindowView* create(const std::string& title, int width, int height, std::string* error = nullptr);
   ~SdlWindowView() override;
+  // Opens the window; false when none can be shown (openError() says why; nothing is logged).
+  bool open() override;
+  bool isOpen() const { return mWindow != nullptr; }
+  const std::string& openError() const { return mOpenError; }
   bool wantsFrames() const override { return true; }
   bool isHeadless() const override { return false; }
   void present(const Renderer& renderer) override;
@@ -36,6 +43,8 @@ class SdlWindowView : public DisplayView {
 
  private:
   SdlWindowView() = default;
+  std::string mTitle;
+  std::string mOpenError;  // why the window could not be opened; empty before a failure
   bool openRenderer();
   void presentToSurface(const Renderer& renderer);
   void presentToTexture(const Renderer& renderer);

@@ -1,7 +1,5 @@
 #include "engine/platform/WakeWatch.h"
 
-#include "engine/platform/SignalWatch.h"
-
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+
+#include "engine/platform/SignalWatch.h"
 
 namespace eng {
 namespace {

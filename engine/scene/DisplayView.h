@@ -34,6 +34,10 @@ class DisplayView {
   // A point of the frame (pixels, origin top left) in design points (origin bottom left).
   Vec2 frameToDesign(float px, float py) const;
 
+  // Opens what shows the frames, for a view made before it (a window that opens while the
+  // first screen's pictures decode); the loop calls it before the first frame, and again is
+  // harmless. False when it cannot be opened (the view says why).
+  virtual bool open() { return true; }
   // Whether this view wants every frame drawn (a window) or only on request (headless).
   virtual bool wantsFrames() const = 0;
   // Shows a drawn frame.

@@ -1,5 +1,7 @@
 #include "engine/scene/MoveBy.h"
 
+#include <cmath>
+
 #include "engine/scene/ActionTiming.h"
 #include "engine/scene/Node.h"
 
@@ -19,6 +21,10 @@ MoveBy* MoveBy::reverse() const { return create(mDuration, Vec2(-mDelta.x, -mDel
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   mStart = mPrevious = target->getPosition();
+}
+
+float MoveBy::getQuietTime() const {
+  return mDuration > 0 ? quietUntilAPixel(std::hypot(mDelta.x, mDelta.y) / mDuration) : 0;
 }
 
 void MoveBy::update(float t) {

@@ -16,6 +16,7 @@ class MoveBy : public ActionInterval {
   MoveBy* reverse() const override;
   void startWithTarget(Node* target) override;
   void update(float t) override;
+  float getQuietTime() const override;
 
  protected:
   Vec2 mDelta, mStart, mPrevious;

@@ -1,5 +1,8 @@
 #include "engine/scene/ScaleTo.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/scene/ActionTiming.h"
 #include "engine/scene/Node.h"
 
@@ -21,6 +24,14 @@ void ScaleTo::startWithTarget(Node* target) {
   mStartY = target->getScaleY();
   mDeltaX = mEndX - mStartX;
   mDeltaY = mEndY - mStartY;
+}
+
+float ScaleTo::getQuietTime() const {
+  if (!mTarget || !(mDuration > 0)) return 0;
+  // The sides grow (or shrink) at their scale's rate times their length in points.
+  const Size size = mTarget->getContentSize();
+  const float growth = std::max(std::fabs(mDeltaX) * size.width, std::fabs(mDeltaY) * size.height) / mDuration;
+  return quietUntilAPixel(growth);
 }
 
 void ScaleTo::update(float t) {

@@ -15,6 +15,7 @@ class ScaleTo : public ActionInterval {
   ScaleTo* reverse() const override { return nullptr; }
   void startWithTarget(Node* target) override;
   void update(float t) override;
+  float getQuietTime() const override;
 
  protected:
   float mStartX = 1, mStartY = 1, mEndX = 1, mEndY = 1, mDeltaX = 0, mDeltaY = 0;

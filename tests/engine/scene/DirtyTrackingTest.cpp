@@ -293,8 +293,9 @@ TEST_F(IdleTimeTest, ActionsThatOnlyChangeTheLookOfAnUnseenNodeLetTheLoopSleep) 
   }
 }
 
-// An action that changes nothing for a while (a frame of an animation still shown, a pause)
-// lets the loop sleep until its next change, on a node that is seen too.
+// An action that changes nothing for a while (a frame of an animation still shown, a pause,
+// a slow move between two whole pixels) lets the loop sleep until its next change, on a node
+// that is seen too.
 TEST_F(IdleTimeTest, SleepsThroughTheStillPartsOfActions) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 10);
   RefPtr<Texture2D> texture(Texture2D::createWithSurface(surface, Size(40, 10)));
@@ -317,7 +318,11 @@ TEST_F(IdleTimeTest, SleepsThroughTheStillPartsOfActions) {
        0.5f, 0.1},
       {"the pause after a blink's fades", blink, 2.1f, 0.2},
       {"a fade", blink, 0.5f, 0},
-      {"a move", [] { return MoveBy::create(2, Vec2(10, 0)); }, 0.5f, 0},
+      // A steady change: until it has moved a whole pixel (the view here is 1 pixel a point).
+      {"a slow move, 5 points a second", [] { return MoveBy::create(2, Vec2(10, 0)); }, 0.5f, 0.2},
+      {"a fast move", [] { return MoveBy::create(0.5f, Vec2(0, 300)); }, 0.1f, 1.0 / 600},
+      {"a swell of a 10-point sprite, its width 10 points a second", [] { return ScaleBy::create(1, 2, 1.5f); }, 0.5f,
+       0.1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
