@@ -106,7 +106,10 @@ void HomeIphoneHourLayer::onShowLayout() { Baselayout::onShowLayout(); }
 
 void HomeIphoneHourLayer::onFinishShow() { Baselayout::onFinishShow(); }
 
-void HomeIphoneHourLayer::onUpdate(float) { showTime(); }
+void HomeIphoneHourLayer::onUpdate(float) {
+  showTime();
+  mUpdateShown = true;
+}
 
 // ---- calendar
 

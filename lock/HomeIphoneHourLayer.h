@@ -26,7 +26,8 @@ class HomeIphoneHourLayer : public Baselayout {
   void enableControl() override {}
   void disableControl() override {}
   void onUpdate(float dt) override;
-  double getUpdateQuietTime() const override { return eng::WallClock::secondsToNextMinute(); }
+  // Its labels change with the minute, once the first update has given them their texts.
+  double getUpdateQuietTime() const override { return mUpdateShown ? eng::WallClock::secondsToNextMinute() : 0; }
 
   // The refresh of the four texts for the local time now.
   void showTime();
@@ -45,7 +46,8 @@ class HomeIphoneHourLayer : public Baselayout {
   explicit HomeIphoneHourLayer(HomeIphoneScreen* screen) : mScreen(screen) {}
   int language() const;
 
-  HomeIphoneScreen* mScreen;      // not owned: the screen owns the page view that holds this page
+  HomeIphoneScreen* mScreen;  // not owned: the screen owns the page view that holds this page
+  bool mUpdateShown = false;
   eng::Label* mLbTime = nullptr;  // children of this page
   eng::Label* mLbDate = nullptr;
   eng::Label* mLbLunar = nullptr;

@@ -49,6 +49,7 @@ HomeLockScreen* HomeLockScreen::create() {
 
 BaseLayer* HomeLockScreen::onCreateLayer() {
   BaseLayer* layer = BaseScreen::onCreateLayer();
+  mUpdateShown = false;
   mLanguage = LunarCalendar::languageOf(eng::Device::getLanguageCode());
   // Every picture starts decoding first; the background, the largest (a camera photo takes
   // longest), is taken last, so that the rest of the screen is built while it decodes.
@@ -214,12 +215,17 @@ NodeLock* HomeLockScreen::createNode(int i, int pack) {
 // ---- life cycle
 
 void HomeLockScreen::onUpdate(float) {
+  mUpdateShown = mLbTime != nullptr;
   LunarCalendar::refresh(eng::WallClock::localNow(), mLanguage, mMonthNames, {mLbTime, mLbDate, mLbLunar, mLbTet});
   refreshWait();
   placeMessage();
 }
 
-double HomeLockScreen::getUpdateQuietTime() const { return eng::WallClock::secondsToNextMinute(); }
+double HomeLockScreen::getUpdateQuietTime() const {
+  // New labels get their calendar texts from the first update; then they change with the minute.
+  if (!mLbTime) return 1e9;
+  return mUpdateShown ? eng::WallClock::secondsToNextMinute() : 0;
+}
 
 void HomeLockScreen::placeMessage() {
   if (!mLbWrong || !mLbTet) return;
@@ -254,6 +260,7 @@ void HomeLockScreen::onDestroyLayer() {
   mWait.forget();
   // The layer and everything on it go now.
   mLbTime = mLbDate = mLbLunar = mLbTet = mLbWrong = nullptr;
+  mUpdateShown = false;
   mBubbles.fill(nullptr);
   mGrid.clearNodes();
 }

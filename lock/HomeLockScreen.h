@@ -125,5 +125,6 @@ class HomeLockScreen : public BaseScreen {
   int mLanguage = 1;
   bool mHasPattern = false;
   WaitMessage mWait;  // on mLbWrong
+  bool mUpdateShown = false;  // the labels of this layer show an update's texts
   std::mt19937 mRandom;
 };

@@ -123,17 +123,30 @@ bool SdlWindowView::openRenderer() {
 
 void SdlWindowView::updateFrameSize() {
   int pw = 0, ph = 0;
+  Renderer* renderer = Director::getInstance()->getRenderer();
   if (mRenderer) {
     sdl().SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
   } else if (SDL_Surface* surface = sdl().SDL_GetWindowSurface(mWindow)) {
     pw = surface->w;
     ph = surface->h;
+    // Frames are drawn straight into the window's pixels where they are in cairo's order (a
+    // new surface, after a resize, replaces the old one at once: its pixels are gone); other
+    // formats get a copy, converted, at each present.
+    const Uint32 format = surface->format->format;
+    const bool sameOrder =
+        (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) && !SDL_MUSTLOCK(surface);
+    mTargetSurface = surface;
+    renderer->setTarget(sameOrder ? static_cast<unsigned char*>(surface->pixels) : nullptr, surface->w, surface->h,
+                        surface->pitch);
+    Director::getInstance()->markSceneDirty();
   }
   if (pw > 0 && ph > 0) setFrameSize(float(pw), float(ph));
 }
 
 SdlWindowView::~SdlWindowView() {
   mClockWatch.reset();
+  // The window's pixels go with it.
+  if (mWindow && !mRenderer) Director::getInstance()->getRenderer()->setTarget(nullptr, 0, 0, 0);
   Director::getInstance()->getScheduler()->setWakeUp({});
   if (mTexture) sdl().SDL_DestroyTexture(mTexture);
   if (mRenderer) sdl().SDL_DestroyRenderer(mRenderer);
@@ -170,6 +183,12 @@ void SdlWindowView::presentToSurface(const Renderer& renderer) {
   const int x0 = std::min(area.x, surface->w), y0 = std::min(area.y, surface->h);
   const int w = std::min(area.x + area.w, surface->w) - x0, h = std::min(area.y + area.h, surface->h) - y0;
   if (w <= 0 || h <= 0) return;
+  const SDL_Rect rect{x0, y0, w, h};
+  if (renderer.drawsIntoTarget() && cairo_image_surface_get_data(s) == surface->pixels) {
+    // Drawn in place: only shown.
+    sdl().SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+    return;
+  }
   const int srcPitch = cairo_image_surface_get_stride(s);
   const auto* src = cairo_image_surface_get_data(s) + std::size_t(y0) * srcPitch + std::size_t(x0) * 4;
   if (SDL_MUSTLOCK(surface) && sdl().SDL_LockSurface(surface) != 0) return;
@@ -183,7 +202,6 @@ void SdlWindowView::presentToSurface(const Renderer& renderer) {
     sdl().SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, src, srcPitch, format, dst, surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) sdl().SDL_UnlockSurface(surface);
-  const SDL_Rect rect{x0, y0, w, h};
   sdl().SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
 }
 
@@ -290,6 +308,9 @@ bool SdlWindowView::pollEvents() {
         break;
     }
   }
+  // The frame is drawn next, into the window's pixels: a surface SDL made anew meanwhile (its
+  // old pixels are gone) is taken first.
+  if (!mRenderer && sdl().SDL_GetWindowSurface(mWindow) != mTargetSurface) updateFrameSize();
   return true;
 }
 

@@ -53,7 +53,8 @@ class SdlWindowView : public DisplayView {
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;
-  const void* mLastSurface = nullptr;  // the window surface last presented to
+  const void* mLastSurface = nullptr;    // the window surface last presented to
+  const void* mTargetSurface = nullptr;  // the window surface the frames are drawn into
   int mTextureW = 0, mTextureH = 0;
   bool mVsync = false;
   bool mPresented = false;  // a frame was shown since the loop last waited

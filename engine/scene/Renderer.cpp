@@ -15,25 +15,45 @@ namespace eng {
 
 Renderer::Renderer() = default;
 
-Renderer::~Renderer() {
-  dropDeferred();
-  if (mCr) cairo_destroy(mCr);
-  if (mSurface) cairo_surface_destroy(mSurface);
-}
+Renderer::~Renderer() { dropSurface(); }
 
 void Renderer::setScale(const Size& designSize) {
   mScaleX = designSize.width > 0 ? mWidth / designSize.width : 1;
   mScaleY = designSize.height > 0 ? mHeight / designSize.height : 1;
 }
 
+void Renderer::dropSurface() {
+  dropDeferred();
+  if (mCr) cairo_destroy(mCr);
+  if (mSurface) cairo_surface_destroy(mSurface);
+  mCr = nullptr;
+  mSurface = nullptr;
+  mOnTarget = false;
+}
+
+void Renderer::setTarget(unsigned char* pixels, int width, int height, int stride) {
+  if (pixels == mTargetPixels && width == mTargetWidth && height == mTargetHeight && stride == mTargetStride) return;
+  // The old pixels may be going: nothing may draw into them again.
+  if (mOnTarget || pixels) dropSurface();
+  const bool usable = pixels && width > 0 && height > 0 && stride % 4 == 0 &&
+                      stride >= cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  mTargetPixels = usable ? pixels : nullptr;
+  mTargetWidth = usable ? width : 0;
+  mTargetHeight = usable ? height : 0;
+  mTargetStride = usable ? stride : 0;
+}
+
 void Renderer::begin(int width, int height, const Size& designSize, const Rect* area) {
   dropDeferred();  // a frame that never ended
-  const bool fresh = !mSurface || width != mWidth || height != mHeight;
+  const bool target = mTargetPixels && width == mTargetWidth && height == mTargetHeight;
+  const bool fresh = !mSurface || width != mWidth || height != mHeight || target != mOnTarget;
   if (fresh) area = nullptr;
-  if (!mSurface || width != mWidth || height != mHeight) {
-    if (mCr) cairo_destroy(mCr);
-    if (mSurface) cairo_surface_destroy(mSurface);
-    mSurface = ImageSurface::create(CAIRO_FORMAT_ARGB32, width, height);
+  if (fresh) {
+    dropSurface();
+    mSurface =
+        target ? cairo_image_surface_create_for_data(mTargetPixels, CAIRO_FORMAT_ARGB32, width, height, mTargetStride)
+               : ImageSurface::create(CAIRO_FORMAT_ARGB32, width, height);
+    mOnTarget = target;
     mCr = cairo_create(mSurface);
     mWidth = width;
     mHeight = height;

@@ -33,6 +33,13 @@ class Renderer {
     int x = 0, y = 0, w = 0, h = 0;
   };
   const Area& drawnArea() const { return mArea; }
+  // Frames drawn straight into pixels that someone else owns (a window's own surface, in
+  // cairo's byte order), so that a frame exists once: width x height pixels, stride bytes a
+  // row, used while the frame is of that size. Null goes back to a surface of its own. The
+  // next frame is drawn whole; the pixels must outlive their use or be replaced first.
+  void setTarget(unsigned char* pixels, int width, int height, int stride);
+  // Whether the frame lies in those pixels.
+  bool drawsIntoTarget() const { return mSurface && mTargetPixels && mOnTarget; }
   void end();
   void drawScene(Node* scene);
 
@@ -91,7 +98,11 @@ class Renderer {
   void dropDeferred();
   std::vector<DeferredPicture> mDeferred;
   TurnedPicture mTurned;
+  void dropSurface();
   cairo_surface_t* mSurface = nullptr;
+  unsigned char* mTargetPixels = nullptr;
+  int mTargetWidth = 0, mTargetHeight = 0, mTargetStride = 0;
+  bool mOnTarget = false;  // mSurface lies over the target's pixels
   cairo_t* mCr = nullptr;
   bool mCleared = false;
   Area mArea;

@@ -427,4 +427,24 @@ TEST_F(HomeLockScreenTest, TheFifthWrongDrawingStartsAWaitDuringWhichNothingIsDr
   EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("KeyWrongCodeCount", -1), 0);
 }
 
+// A still lock in a window sleeps until its clock's minute turns, once its first update has
+// given the labels their calendar texts, and the minute's turn is shown when it wakes.
+TEST_F(HomeLockScreenTest, AStillLockSleepsUntilItsClocksMinuteTurns) {
+  setNow(2027, 2, 3, 9, 41);
+  storePattern({1, 2, 3});
+  HomeLockScreen* screen = show();
+  // The first update is still to come: the loop wakes for it.
+  EXPECT_LE(director()->getIdleTime(120), 0.05);
+  step(0.5);
+  director()->renderFrame();
+  EXPECT_NEAR(director()->getIdleTime(120), 59.5, 0.05);
+  eng::Label* time = label(screen, "time");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->getString(), "09:41");
+  // The loop slept until the minute turned: the frame it wakes for shows the new minute.
+  frame(59.5f);
+  EXPECT_EQ(time->getString(), "09:42");
+  EXPECT_TRUE(director()->isSceneDirty());
+}
+
 }  // namespace
