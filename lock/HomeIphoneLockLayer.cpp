@@ -65,6 +65,10 @@ void HomeIphoneLockLayer::onShowLayout() {
   if (mKeypad) mKeypad->refreshWait();
 }
 
+double HomeIphoneLockLayer::getUpdateQuietTime() const {
+  return mKeypad && mScreen && mScreen->mHasPin ? mKeypad->getWaitQuietTime() : 1e9;
+}
+
 void HomeIphoneLockLayer::onUpdate(float) {
   if (mKeypad && mScreen && mScreen->mHasPin) mKeypad->refreshWait();
 }

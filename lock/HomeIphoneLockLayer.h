@@ -20,8 +20,8 @@ class HomeIphoneScreen;
 
 class HomeIphoneLockLayer : public Baselayout {
  public:
-  // The keypad has no periodic update.
-  double getUpdateQuietTime() const override { return 1e9; }
+  // The update shows the wait's countdown, when one runs.
+  double getUpdateQuietTime() const override;
   // The lock's keypad: larger wrong-code text and stronger faint dots than the setup's.
   static constexpr KeypadPanel::Style kKeypadStyle{48, 100};
 

@@ -224,7 +224,10 @@ void HomeLockScreen::onUpdate(float) {
 double HomeLockScreen::getUpdateQuietTime() const {
   // New labels get their calendar texts from the first update; then they change with the minute.
   if (!mLbTime) return 1e9;
-  return mUpdateShown ? eng::WallClock::secondsToNextMinute() : 0;
+  if (!mUpdateShown) return 0;
+  const double clock = eng::WallClock::secondsToNextMinute();
+  // A wait after wrong codes counts down once a second.
+  return mHasPattern && mLbWrong ? std::min(clock, mWait.getQuietTime()) : clock;
 }
 
 void HomeLockScreen::placeMessage() {

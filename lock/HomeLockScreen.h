@@ -124,7 +124,7 @@ class HomeLockScreen : public BaseScreen {
   LunarCalendar::MonthNames mMonthNames;
   int mLanguage = 1;
   bool mHasPattern = false;
-  WaitMessage mWait;  // on mLbWrong
+  WaitMessage mWait;          // on mLbWrong
   bool mUpdateShown = false;  // the labels of this layer show an update's texts
   std::mt19937 mRandom;
 };

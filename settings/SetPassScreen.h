@@ -27,6 +27,8 @@ class SetPassScreen : public SettingsScreen {
   void onDestroyLayer() override;
   void onDestroy() override;
   void onUpdate(float dt) override;
+  // The update shows the countdown of a wait after wrong codes, when one runs.
+  double getUpdateQuietTime() const override { return mIsCheckOld ? mWait.getQuietTime() : 1e9; }
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
   void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
   void onTouchEnded(eng::Touch* touch, eng::Event* event) override;

@@ -77,6 +77,10 @@ void SetPinScreen::loadData() {
   }
 }
 
+double SetPinScreen::getUpdateQuietTime() const {
+  return mStage == kStageProve && mKeypad ? mKeypad->getWaitQuietTime() : 1e9;
+}
+
 void SetPinScreen::onUpdate(float) {
   if (mStage == kStageProve && mKeypad) mKeypad->refreshWait();
 }

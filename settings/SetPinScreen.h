@@ -26,6 +26,8 @@ class SetPinScreen : public SettingsScreen {
   BaseLayer* onCreateLayer() override;
   void onDestroyLayer() override;
   void onUpdate(float dt) override;
+  // The update shows the countdown of a wait after wrong codes, when one runs.
+  double getUpdateQuietTime() const override;
   bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
   void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
   void onTouchEnded(eng::Touch* touch, eng::Event* event) override;

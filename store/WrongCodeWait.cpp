@@ -103,6 +103,14 @@ void WrongCodeWait::recordRight() {
   save();
 }
 
+double WrongCodeWait::secondsToNextChange() {
+  if (secondsLeft() == 0) return 1e9;
+  // The whole seconds shown drop when what is left passes a whole second.
+  const long long left = waitEndMillis() - eng::WallClock::nowMillis();
+  const long long past = left % 1000;
+  return double(past > 0 ? past : 1000) / 1000;
+}
+
 int WrongCodeWait::secondsLeft() {
   if (!mLoaded) load();
   if (waitSecondsAfter(mCount) == 0) return 0;

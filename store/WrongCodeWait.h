@@ -33,6 +33,10 @@ class WrongCodeWait {
   // Whole seconds left of the running wait, rounded up; 0 when codes are taken.
   int secondsLeft();
   bool isWaiting() { return secondsLeft() > 0; }
+  // Seconds until secondsLeft() next changes (a countdown shows the next number then); a
+  // still screen sleeps until then. Very long when no wait runs (a wrong code is input, which
+  // wakes the loop anyway).
+  double secondsToNextChange();
   int count() const { return mCount; }
 
  private:

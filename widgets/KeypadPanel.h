@@ -55,6 +55,7 @@ class KeypadPanel : public eng::Ref {
   // The wait after repeated wrong codes, told in place of the wrong-code message (WaitMessage);
   // the owner calls it where its keys are a code that counts.
   WaitMessage::Change refreshWait() { return mWait.refresh(); }
+  double getWaitQuietTime() const { return mWait.getQuietTime(); }
   // A shake cut short with its dots never ends by itself.
   void resetBusy() { mIsBusy = false; }
 

@@ -16,6 +16,12 @@ void WaitMessage::setLabel(eng::Label* label, const std::string& ordinaryText) {
   }
 }
 
+double WaitMessage::getQuietTime() const {
+  WrongCodeWait* wait = WrongCodeWait::getInstance();
+  if (wait->secondsLeft() != mShown) return 0;
+  return wait->secondsToNextChange();
+}
+
 WaitMessage::Change WaitMessage::refresh() {
   const int left = WrongCodeWait::getInstance()->secondsLeft();
   if (left > 0) {

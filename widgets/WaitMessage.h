@@ -24,6 +24,9 @@ class WaitMessage {
   // Lets go of the label without touching it (its layer is going).
   void forget();
   bool isShowing() const { return mShown > 0; }
+  // Seconds for which refresh() would change nothing: 0 when the label is behind the wait,
+  // else until the countdown's next number (a still screen sleeps until then).
+  double getQuietTime() const;
 
  private:
   eng::Label* mLabel = nullptr;

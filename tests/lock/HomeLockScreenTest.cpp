@@ -447,4 +447,20 @@ TEST_F(HomeLockScreenTest, AStillLockSleepsUntilItsClocksMinuteTurns) {
   EXPECT_TRUE(director()->isSceneDirty());
 }
 
+// While a wait after wrong codes runs, the loop wakes for each second of its countdown.
+TEST_F(HomeLockScreenTest, AWaitsCountdownWakesTheLoopOnceASecond) {
+  setNow(2027, 3, 3, 9, 41);
+  storePattern({1, 2, 3});
+  HomeLockScreen* screen = show();
+  for (int i = 0; i < 5; ++i) draw({4, 5});
+  step(1.25f);
+  director()->renderFrame();
+  EXPECT_EQ(screen->labelWrong()->getString(), "Try again in 29 seconds");
+  const double idle = director()->getIdleTime(120);
+  EXPECT_GT(idle, 0.5);
+  EXPECT_LE(idle, 1.0);
+  frame(float(idle));
+  EXPECT_EQ(screen->labelWrong()->getString(), "Try again in 28 seconds");
+}
+
 }  // namespace
