@@ -25,7 +25,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
   }
 }
 
-void Scheduler::setQuietTime(const std::string& key, void* target, std::function<double()> quiet) {
+void Scheduler::setQuietTime(const std::string& key, void* target, const std::function<double()>& quiet) {
   for (auto* list : {&mTimers, &mTimersToAdd})
     for (Timer& t : *list)
       if (!t.removed && t.target == target && t.key == key) t.quiet = quiet;

@@ -26,7 +26,7 @@ class Scheduler {
   // Tells the loop how long a scheduled callback may be left out: quiet returns the seconds
   // during which calling it would change nothing (the screen's clock before its minute
   // turns); the loop may sleep through them, and the callback catches up when it next runs.
-  void setQuietTime(const std::string& key, void* target, std::function<double()> quiet);
+  void setQuietTime(const std::string& key, void* target, const std::function<double()>& quiet);
   void unschedule(const std::string& key, void* target);
   bool isScheduled(const std::string& key, void* target) const;
 
