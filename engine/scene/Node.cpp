@@ -286,8 +286,8 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
   scheduler()->schedule(std::move(callback), this, 0, 0, delay, !mRunning, key);
 }
-void Node::setScheduleQuietTime(const std::string& key, std::function<double()> quiet) {
-  scheduler()->setQuietTime(key, this, std::move(quiet));
+void Node::setScheduleQuietTime(const std::string& key, const std::function<double()>& quiet) {
+  scheduler()->setQuietTime(key, this, quiet);
 }
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, const_cast<Node*>(this)); }

@@ -122,7 +122,7 @@ class Node : public Ref {
   // Scheduling (callbacks are keyed; the same key replaces)
   void schedule(std::function<void(float)> callback, float interval, const std::string& key);
   // quiet: for how many seconds the callback would change nothing (see Scheduler::setQuietTime).
-  void setScheduleQuietTime(const std::string& key, std::function<double()> quiet);
+  void setScheduleQuietTime(const std::string& key, const std::function<double()>& quiet);
   void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
   void unschedule(const std::string& key);
   void scheduleUpdate();
