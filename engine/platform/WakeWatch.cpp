@@ -39,17 +39,19 @@ WakeWatch::~WakeWatch() {
 }
 
 void WakeWatch::run() {
+  int signalFd = SignalWatch::wakeFd();
   for (;;) {
-    pollfd fds[3] = {{mTimer, POLLIN, 0}, {mStop, POLLIN, 0}, {SignalWatch::wakeFd(), POLLIN, 0}};
-    if (poll(fds, fds[2].fd >= 0 ? 3 : 2, -1) < 0) {
+    pollfd fds[3] = {{mTimer, POLLIN, 0}, {mStop, POLLIN, 0}, {signalFd, POLLIN, 0}};
+    if (poll(fds, signalFd >= 0 ? 3 : 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents) return;
-    if (fds[2].revents) {
-      // Left unread: the signal stays noted, and the loop ends.
+    if (signalFd >= 0 && fds[2].revents) {
+      // Left unread (the signal stays noted, and the loop ends); watched no more.
       mWake();
-      return;
+      signalFd = -1;
+      continue;
     }
     if (!fds[0].revents) continue;
     std::uint64_t expirations = 0;
