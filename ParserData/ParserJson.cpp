@@ -9,7 +9,7 @@ eng::RefVector<BgModel> ParserJson::getBgImage(const std::string& text) {
   eng::RefVector<BgModel> models;
   if (text.size() > kMaxTextBytes) {
     eng::log("Parse Err");
-    eng::log("background list of %zu bytes refused", text.size());
+    eng::logWarning("background list of %zu bytes refused", text.size());
     return models;
   }
   rapidjson::Document document;

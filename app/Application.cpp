@@ -53,7 +53,7 @@ void Application::registerFirstScreen(FirstScreen which, ScreenFactory factory) 
 BaseScreen* Application::createRegistered(FirstScreen which) {
   auto it = factories().find(which);
   if (it == factories().end()) {
-    eng::log("no %s screen in this build", nameOf(which));
+    eng::logWarning("no %s screen in this build", nameOf(which));
     return nullptr;
   }
   return it->second();
@@ -68,7 +68,7 @@ void Application::startApp() {
     if (!showLock()) {
       // An unreadable store never opens the lock: the screen stays covered and the store is
       // asked again until it answers.
-      eng::log("the settings can not be read (%s); the lock stays up and tries again",
+      eng::logWarning("the settings can not be read (%s); the lock stays up and tries again",
                eng::UserDefault::getInstance()->lastError().c_str());
       schedule(
           [this](float) {

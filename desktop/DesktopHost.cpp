@@ -128,7 +128,7 @@ void openPicker() {
 void copyToClipboard(const std::string& text) {
   if (gOptions.headless || !eng::sdlOpened() || !eng::sdl().SDL_WasInit(SDL_INIT_VIDEO)) return;
   if (eng::sdl().SDL_SetClipboardText(text.c_str()) != 0)
-    eng::log("cannot copy to the clipboard: %s", eng::sdl().SDL_GetError());
+    eng::logWarning("cannot copy to the clipboard: %s", eng::sdl().SDL_GetError());
 }
 }  // namespace
 
@@ -220,12 +220,12 @@ std::string DesktopHost::copyPicked(const std::string& dataDir, const std::strin
   // Opened first and checked on the open file, so what is checked is what is copied.
   int from = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (from < 0) {
-    eng::log("host: cannot open the chosen picture %s", path.c_str());
+    eng::logWarning("host: cannot open the chosen picture %s", path.c_str());
     return "";
   }
   struct stat st {};
   if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPhotoBytes) {
-    eng::log("host: the chosen picture %s is not a regular file of at most %lld bytes", path.c_str(), kMaxPhotoBytes);
+    eng::logWarning("host: the chosen picture %s is not a regular file of at most %lld bytes", path.c_str(), kMaxPhotoBytes);
     close(from);
     return "";
   }
@@ -251,11 +251,11 @@ std::string DesktopHost::copyPicked(const std::string& dataDir, const std::strin
     close(from);
     if (copied && closed) return target;
     unlink(target.c_str());
-    eng::log("host: cannot copy the chosen picture %s", path.c_str());
+    eng::logWarning("host: cannot copy the chosen picture %s", path.c_str());
     return "";
   }
   close(from);
-  eng::log("host: cannot make a copy of the chosen picture in %s", folder.string().c_str());
+  eng::logWarning("host: cannot make a copy of the chosen picture in %s", folder.string().c_str());
   return "";
 }
 

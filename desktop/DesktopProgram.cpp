@@ -1,9 +1,8 @@
 #include "desktop/DesktopProgram.h"
 
-#include <sys/stat.h>
+#include <getopt.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +12,8 @@
 #include "app/AppState.h"
 #include "app/LaunchDelegate.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/InputRecorder.h"
+#include "desktop/StoreCommand.h"
 #include "desktop/ScriptRunner.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
@@ -28,6 +29,7 @@
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/HeadlessView.h"
 #include "engine/scene/PangoLibrary.h"
+#include "engine/scene/Renderer.h"
 #include "engine/storage/UserDefault.h"
 #include "lock/LockScreens.h"
 #include "settings/SettingsScreens.h"
@@ -35,27 +37,65 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Shown as the window's icon; the same picture is installed as the desktop entry's.
+constexpr const char* kWindowIcon = "menu/menu_icon_lock.png";
+}  // namespace
+
 const char* DesktopProgram::usage() {
   return "usage: velmora settings|lock [options]\n"
-         "       velmora store dump [--data-dir DIR]\n"
-         "       velmora store set [--data-dir DIR] KEY bool|int|string VALUE\n"
+         "       velmora store dump|keys|get|set|unset ...   (velmora store --help)\n"
+         "       velmora help script                        the script commands\n"
+         "       velmora --version\n"
          "\n"
-         "options:\n"
-         "  --data-dir DIR        where settings and downloads are kept (default: the XDG data folder)\n"
-         "  --lang CODE           device language code, e.g. vi or en (default: from the environment)\n"
+         "  settings              the settings screens (the phone's settings activity)\n"
+         "  lock                  the lock screen (the phone's lock activity)\n"
+         "\n"
+         "options (--opt=value or --opt value; -- ends the options):\n"
+         "  --data-dir DIR        where settings and downloads are kept\n"
+         "                        (default: $XDG_DATA_HOME/velmora or ~/.local/share/velmora)\n"
+         "  --lang CODE           the device's language (default: from the environment); vi or vn\n"
+         "                        shows Vietnamese, any other code English, as on a phone\n"
          "  --now YYYY-MM-DDTHH:MM  start the wall clock at this local time\n"
-         "  --size WxH            window size in pixels\n"
+         "  --size WxH            window size in pixels (16..8192 each)\n"
          "  --headless            no window\n"
-         "  --script FILE         replay input from FILE (see the README)\n"
+         "  --script FILE         replay input from FILE, or from standard input for -\n"
+         "  --record FILE         in a window: write the mouse and keys as a script to FILE\n"
          "  --bg-service URL      the background-list service, http(s)://host[:port]; remembered\n"
          "                        (default: the sample service at http://127.0.0.1:8765)\n"
+         "  --verbose             show the diagnostic lines as well as warnings and errors\n"
+         "  --quiet               show errors only\n"
          "  --trace-input         log every touch and key the window receives\n"
          "  --stats               at the end, print the frames run and the peak memory\n"
          "  --draw-every-frame    headless: draw every frame as a screen would (to measure it)\n"
-         "  --help                this text\n"
+         "  -h, --help            this text\n"
+         "  --version             the program's version\n"
+         "\n"
+         "In a window the mouse is the finger, Escape the back key, F12 saves a screenshot.\n"
          "\n"
          "exit status: 0 the program ended itself, 1 an error, 2 a script ran out while it ran,\n"
          "             3 the window was closed from outside, 128 + N signal N ended it\n";
+}
+
+const char* DesktopProgram::scriptHelp() {
+  return "A script replays input, one command a line, in design points (720 x 1200, origin at the\n"
+         "bottom left); # starts a comment. Points lie within 100000 of the origin.\n"
+         "\n"
+         "  wait S                  let S seconds (0..86400) pass, frame by frame at 60 Hz\n"
+         "  down X Y                a touch begins\n"
+         "  move X Y                the touch moves\n"
+         "  up X Y                  the touch ends\n"
+         "  tap X Y                 down, one frame, up, one frame\n"
+         "  drag X1 Y1 X2 Y2 [STEPS]  down, STEPS (1..3600, default 10) moves a frame apart, up\n"
+         "  key back                the back key\n"
+         "  pick PATH               the user chooses PATH in the photo picker (\"\" for none)\n"
+         "  shot FILE.png           a screenshot at the output size\n"
+         "  dump FILE.json          the running scene as a JSON tree\n"
+         "  background, foreground  the host's pause and resume\n"
+         "  quit                    stop the script\n"
+         "\n"
+         "velmora settings --headless --script FILE runs one; --script - reads it from standard\n"
+         "input; --record FILE writes what the mouse and keys do in a window as a script.\n";
 }
 
 // The data folder of --data-dir (absolute from the current folder) or the default, created;
@@ -77,19 +117,22 @@ bool DesktopProgram::useDataDir(const std::string& given, std::string& error) {
 }
 
 std::string DesktopProgram::findResourceRoot() {
-  // resources/ beside the build folder of the program, else the source tree's.
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  auto holdsResources = [&ec](const fs::path& dir) { return fs::is_directory(dir / "fonts", ec); };
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
+    // Installed: PREFIX/bin/velmora beside PREFIX/share/velmora, wherever PREFIX was moved.
+    const fs::path installed = exe.parent_path().parent_path() / VELMORA_DATA_SUBDIR;
+    if (holdsResources(installed)) return installed.string() + "/";
+    // Built: resources/ in a folder above the build folder.
     for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-      if (fs::is_directory(dir / "resources" / "fonts", ec)) return (dir / "resources").string() + "/";
+      if (holdsResources(dir / "resources")) return (dir / "resources").string() + "/";
     }
   }
-#ifdef VELMORA_SOURCE_DIR
-  return std::string(VELMORA_SOURCE_DIR) + "/resources/";
-#else
-  return "resources/";
-#endif
+  for (const fs::path& dir : {fs::path(VELMORA_INSTALLED_DATA_DIR), fs::path(VELMORA_SOURCE_DIR) / "resources"}) {
+    if (holdsResources(dir)) return dir.string() + "/";
+  }
+  return "";
 }
 
 bool DesktopProgram::parseNow(const std::string& text, long long& epoch) {
@@ -126,177 +169,221 @@ bool DesktopProgram::parseSize(const std::string& text, int& width, int& height)
 }
 
 bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-  std::size_t i = 0;
-  auto value = [&](const std::string& name, std::string& out) {
-    if (i + 1 >= args.size()) {
-      error = name + " needs a value";
-      return false;
-    }
-    out = args[++i];
-    return true;
+  enum {
+    kDataDir = 1000,
+    kLang,
+    kNow,
+    kSize,
+    kHeadless,
+    kScript,
+    kRecord,
+    kBgService,
+    kVerbose,
+    kQuiet,
+    kTraceInput,
+    kStats,
+    kDrawEveryFrame,
+    kVersion,
   };
-  for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "settings" || a == "lock") {
-      if (!o.mode.empty()) {
-        error = "the mode is given twice";
-        return false;
+  static const option kOptions[] = {
+      {"data-dir", required_argument, nullptr, kDataDir},
+      {"lang", required_argument, nullptr, kLang},
+      {"now", required_argument, nullptr, kNow},
+      {"size", required_argument, nullptr, kSize},
+      {"headless", no_argument, nullptr, kHeadless},
+      {"script", required_argument, nullptr, kScript},
+      {"record", required_argument, nullptr, kRecord},
+      {"bg-service", required_argument, nullptr, kBgService},
+      {"verbose", no_argument, nullptr, kVerbose},
+      {"quiet", no_argument, nullptr, kQuiet},
+      {"trace-input", no_argument, nullptr, kTraceInput},
+      {"stats", no_argument, nullptr, kStats},
+      {"draw-every-frame", no_argument, nullptr, kDrawEveryFrame},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},
+      {nullptr, 0, nullptr, 0},
+  };
+  // getopt_long permutes its argv; it gets copies.
+  std::vector<std::string> text;
+  text.reserve(args.size() + 1);
+  text.emplace_back("velmora");
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(text.size() + 1);
+  for (std::string& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int argc = int(text.size());
+  optind = 0;  // a fresh scan (GNU)
+  opterr = 0;  // the messages are ours
+  for (int c; (c = getopt_long(argc, argv.data(), ":h", kOptions, nullptr)) != -1;) {
+    // The word that held the option (for "--opt value", the option itself).
+    std::string given = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
+    if (c != ':' && c != '?' && optarg && given == optarg && optind >= 2) given = argv[optind - 2];
+    const std::string name = given.substr(0, given.find('='));
+    const std::string value = optarg ? optarg : "";
+    switch (c) {
+      case 'h':
+        o.help = true;
+        break;
+      case kVersion:
+        o.version = true;
+        break;
+      case kDataDir:
+        if (value.empty()) {
+          error = "--data-dir needs a folder, got ''";
+          return false;
+        }
+        o.dataDir = value;
+        break;
+      case kLang:
+        o.lang = value;
+        o.haveLang = true;
+        break;
+      case kNow: {
+        long long epoch;
+        if (!parseNow(value, epoch)) {
+          error = "--now wants YYYY-MM-DDTHH:MM, got '" + value + "'";
+          return false;
+        }
+        o.now = value;
+        break;
       }
-      o.mode = a;
-    } else if (a == "--data-dir") {
-      if (!value(a, o.dataDir)) return false;
-      if (o.dataDir.empty()) {
-        error = "--data-dir needs a folder, got ''";
+      case kSize:
+        if (!parseSize(value, o.width, o.height)) {
+          error = "--size wants WxH in pixels (16..8192), got '" + value + "'";
+          return false;
+        }
+        break;
+      case kHeadless:
+        o.headless = true;
+        break;
+      case kScript:
+        if (value.empty()) {
+          error = "--script needs a file, got ''";
+          return false;
+        }
+        o.script = value;
+        break;
+      case kRecord:
+        if (value.empty()) {
+          error = "--record needs a file, got ''";
+          return false;
+        }
+        o.record = value;
+        break;
+      case kBgService:
+        if (!BgServiceSetting::checkBaseUrl(value, o.bgService, error)) return false;
+        break;
+      case kVerbose:
+        o.verbose = true;
+        break;
+      case kQuiet:
+        o.quiet = true;
+        break;
+      case kTraceInput:
+        o.traceInput = true;
+        break;
+      case kStats:
+        o.stats = true;
+        break;
+      case kDrawEveryFrame:
+        o.drawEveryFrame = true;
+        break;
+      case ':':
+        error = "option '" + name + "' needs a value";
         return false;
-      }
-    } else if (a == "--lang") {
-      if (!value(a, o.lang)) return false;
-      o.haveLang = true;
-    } else if (a == "--now") {
-      if (!value(a, o.now)) return false;
-      long long epoch;
-      if (!parseNow(o.now, epoch)) {
-        error = "--now wants YYYY-MM-DDTHH:MM, got '" + o.now + "'";
+      default:
+        // A known option given a value it does not take, or one that is not known.
+        error = optopt != 0 && given.find('=') != std::string::npos ? "option '" + name + "' takes no value"
+                                                                      : "unknown option '" + given + "'";
         return false;
-      }
-    } else if (a == "--size") {
-      std::string size;
-      if (!value(a, size)) return false;
-      int w = 0, h = 0;
-      if (!parseSize(size, w, h)) {
-        error = "--size wants WxH in pixels (16..8192), got '" + size + "'";
-        return false;
-      }
-      o.width = w;
-      o.height = h;
-    } else if (a == "--draw-every-frame") {
-      o.drawEveryFrame = true;
-    } else if (a == "--stats") {
-      o.stats = true;
-    } else if (a == "--trace-input") {
-      o.traceInput = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--script") {
-      if (!value(a, o.script)) return false;
-    } else if (a == "--bg-service") {
-      std::string url;
-      if (!value(a, url)) return false;
-      if (!BgServiceSetting::checkBaseUrl(url, o.bgService, error)) return false;
+    }
+  }
+  for (int i = optind; i < argc; ++i) {
+    const std::string word = argv[i];
+    if ((word == "settings" || word == "lock") && o.mode.empty()) {
+      o.mode = word;
+    } else if (word == "settings" || word == "lock") {
+      error = "the mode is given twice";
+      return false;
     } else {
-      error = "unknown argument '" + a + "'";
+      error = "unexpected argument '" + word + "'";
       return false;
     }
   }
-  if (!o.help && o.mode.empty()) {
+  if (o.verbose && o.quiet) {
+    error = "--verbose and --quiet do not go together";
+    return false;
+  }
+  if (!o.record.empty() && o.headless) {
+    error = "--record needs a window, not --headless";
+    return false;
+  }
+  if (!o.help && !o.version && o.mode.empty()) {
     error = "say settings or lock";
     return false;
   }
   return true;
 }
 
-int DesktopProgram::storeCommand(const std::vector<std::string>& args) {
-  std::string dataDir;
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data-dir" && i + 1 < args.size()) {
-      dataDir = args[++i];
-      if (dataDir.empty()) {
-        std::fprintf(stderr, "velmora: --data-dir needs a folder, got ''\n");
-        return 1;
-      }
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  const bool dump = !rest.empty() && rest[0] == "dump" && rest.size() == 1;
-  const bool set = !rest.empty() && rest[0] == "set" && rest.size() == 4;
-  if (!dump && !set) {
-    std::fprintf(stderr, "%s", usage());
-    return 1;
-  }
-  // These commands inspect and edit: nothing is made that is not there, and a store they
-  // cannot read is left exactly as it is (restoring it is the program's work at its start).
-  auto* files = eng::FileUtils::getInstance();
-  const std::string dir =
-      dataDir.empty() ? eng::FileUtils::defaultWritablePath() : eng::FileUtils::absolutePath(dataDir);
-  if (dir.empty() || !files->isDirectoryExist(dir)) {
-    std::fprintf(stderr, "velmora: the data folder %s does not exist\n", dir.empty() ? "(none)" : dir.c_str());
-    return 1;
-  }
-  files->setWritablePath(dir);
-  eng::UserDefault::setRepairs(false);
-  // The one line below says why; the store's own log would say it twice.
-  eng::setLogSink([](const std::string&) {});
-  struct stat st;
-  if (dump && ::lstat(eng::UserDefault::storePath().c_str(), &st) != 0 && errno == ENOENT) return 0;  // nothing stored
-  auto* store = eng::UserDefault::getInstance();
-  if (!store->isOpen()) {
-    std::fprintf(stderr, "velmora: %s\n", store->lastError().c_str());
-    return 1;
-  }
-  if (dump) {
-    std::vector<eng::UserDefault::Entry> entries;
-    if (!store->listEntries(entries)) {
-      std::fprintf(stderr, "velmora: %s\n", store->lastError().c_str());
-      return 1;
-    }
-    for (const auto& e : entries)
-      std::printf("%s %s %s\n", e.key.c_str(), eng::UserDefault::typeName(e.type), e.value.c_str());
-    return 0;
-  }
-  {
-    const std::string &key = rest[1], &type = rest[2], &value = rest[3];
-    if (type == "bool") {
-      if (value != "true" && value != "false" && value != "1" && value != "0") {
-        std::fprintf(stderr, "velmora: a bool is true or false, got '%s'\n", value.c_str());
-        return 1;
-      }
-      store->setBoolForKey(key.c_str(), value == "true" || value == "1");
-    } else if (type == "int") {
-      char* end = nullptr;
-      long v = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end || v < INT32_MIN || v > INT32_MAX) {
-        std::fprintf(stderr, "velmora: not an int: '%s'\n", value.c_str());
-        return 1;
-      }
-      store->setIntegerForKey(key.c_str(), int(v));
-    } else if (type == "string") {
-      store->setStringForKey(key.c_str(), value);
-    } else {
-      std::fprintf(stderr, "velmora: TYPE is bool, int or string, got '%s'\n", type.c_str());
-      return 1;
-    }
-    if (!store->flush()) {
-      std::fprintf(stderr, "velmora: could not write the store: %s\n", store->lastError().c_str());
-      return 1;
-    }
-    return 0;
-  }
+namespace {
+// One line about a wrong command line, and where to read more.
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "velmora: %s\nTry 'velmora --help'.\n", message.c_str());
+  return 1;
 }
+
+// A file name for a screenshot in the current folder that is not taken yet.
+std::string freeScreenshotName() {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::error_code ec;
+  std::string name = std::string("velmora-") + stamp + ".png";
+  for (int n = 2; fs::exists(name, ec) && n < 1000; ++n) name = std::string("velmora-") + stamp + "-" + std::to_string(n) + ".png";
+  return (fs::current_path(ec) / name).string();
+}
+}  // namespace
 
 int DesktopProgram::main(int argc, char** argv) {
   // Before SDL starts, so that it leaves the termination signals to us.
   eng::SignalWatch::install();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "store") return storeCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "store") return StoreCommand::run({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "help") {
+    if (args.size() == 1) {
+      std::printf("%s", usage());
+    } else if (args.size() == 2 && args[1] == "script") {
+      std::printf("%s", scriptHelp());
+    } else if (args.size() == 2 && args[1] == "store") {
+      std::printf("%s", StoreCommand::usage());
+    } else {
+      return refuse("help knows script and store, got '" + args.back() + "'");
+    }
+    return 0;
+  }
+
+  Options o;
+  std::string error;
+  if (!parseOptions(args, o, error)) return refuse(error);
+  if (o.help) {
+    std::printf("%s", usage());
+    return 0;
+  }
+  if (o.version) {
+    std::printf("velmora %s\n", VELMORA_VERSION);
+    return 0;
+  }
+  eng::setLogThreshold(o.verbose ? eng::LogLevel::Diagnostic
+                       : o.quiet ? eng::LogLevel::Error
+                                 : eng::LogLevel::Notice);
   // The workers first: while the labels' library loads beside the rest of the start, no thread
   // could be started.
   eng::WorkerPool::shared()->start();
   eng::openPangoEarly();
 
-  Options o;
-  std::string error;
-  if (!parseOptions(args, o, error)) {
-    std::fprintf(stderr, "velmora: %s\n%s", error.c_str(), usage());
-    return 1;
-  }
-  if (o.help) {
-    std::printf("%s", usage());
-    return 0;
-  }
   ScriptRunner script;
   if (!o.script.empty() && !script.loadFile(o.script, error)) {
     std::fprintf(stderr, "velmora: %s\n", error.c_str());
@@ -304,7 +391,13 @@ int DesktopProgram::main(int argc, char** argv) {
   }
 
   auto* files = eng::FileUtils::getInstance();
-  files->setResourceRoot(findResourceRoot());
+  const std::string resources = findResourceRoot();
+  if (resources.empty()) {
+    std::fprintf(stderr, "velmora: the program's resources are missing (looked in %s and beside the program)\n",
+                 VELMORA_INSTALLED_DATA_DIR);
+    return 1;
+  }
+  files->setResourceRoot(resources);
   if (!useDataDir(o.dataDir, error)) {
     std::fprintf(stderr, "velmora: %s\n", error.c_str());
     return 1;
@@ -321,6 +414,11 @@ int DesktopProgram::main(int argc, char** argv) {
     long long epoch = 0;
     parseNow(o.now, epoch);
     eng::WallClock::fix(std::time_t(epoch));
+  }
+  InputRecorder recorder;
+  if (!o.record.empty() && !recorder.open(o.record, error)) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    return 1;
   }
 
   auto* director = eng::Director::getInstance();
@@ -339,6 +437,20 @@ int DesktopProgram::main(int argc, char** argv) {
       return 1;
     }
     window->setTraceInput(o.traceInput);
+    window->setIcon(files->fullPathForFilename(kWindowIcon));
+    if (recorder.isOpen()) {
+      window->setInputWatchers([&recorder](int phase, eng::Vec2 point) { recorder.touch(phase, point); },
+                               [&recorder]() { recorder.backKey(); });
+    }
+    window->setScreenshotKey([director]() {
+      const std::string path = freeScreenshotName();
+      director->renderFrame();
+      if (director->getRenderer()->writePng(path.c_str())) {
+        eng::logNotice("screenshot saved as %s", path.c_str());
+      } else {
+        eng::logError("cannot write the screenshot %s", path.c_str());
+      }
+    });
     director->setDisplayView(window);
     // The window opens while the first screen's pictures decode, when the screen first waits
     // for one (or else as the loop starts).
@@ -372,6 +484,7 @@ int DesktopProgram::main(int argc, char** argv) {
     std::fprintf(stderr, "velmora: %s\n", window->openError().c_str());
     status = 1;
   }
+  recorder.finish();
   if (const int signal = eng::SignalWatch::pending()) {
     std::fprintf(stderr, "velmora: ended by signal %d\n", signal);
     status = 128 + signal;

@@ -36,12 +36,15 @@ const std::string kRange = " (" + std::to_string(int(ScriptRunner::kMaxCoordinat
 }  // namespace
 
 bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
+  // "-" is standard input (a pipe, say), under the same cap on its size.
+  const bool standardInput = path == "-";
   std::string why;
-  std::FILE* file = eng::RegularFile::openStream(path, why);
+  std::FILE* file = standardInput ? stdin : eng::RegularFile::openStream(path, why);
   if (!file) {
     error = "cannot read script " + why;
     return false;
   }
+  const std::string name = standardInput ? "on standard input" : path;
   // Read line by line: the text is never held whole, and a file that grows past the cap while
   // it is read stops there.
   mCommands.clear();
@@ -52,7 +55,7 @@ bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
   bool ok = true;
   for (int c; ok && (c = std::fgetc(file)) != EOF;) {
     if (++total > kMaxScriptBytes) {
-      error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+      error = "script " + name + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
       ok = false;
       break;
     }
@@ -64,11 +67,11 @@ bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
     line.clear();
   }
   if (ok && std::ferror(file)) {
-    error = "cannot read script " + path;
+    error = "cannot read script " + name;
     ok = false;
   }
   if (ok && !line.empty()) ok = parseLine(line, ++number, error);
-  std::fclose(file);
+  if (!standardInput) std::fclose(file);
   if (!ok) mCommands.clear();
   return ok;
 }
@@ -197,7 +200,7 @@ bool ScriptRunner::runInstant(const Command& c) {
       director->getEventDispatcher()->dispatchKey(eng::KeyCode::KEY_BACK, false);
       return true;
     case Command::Pick:
-      if (!DesktopHost::isPickerOpen()) eng::log("script line %d: no photo picker is open; answering anyway", c.line);
+      if (!DesktopHost::isPickerOpen()) eng::logWarning("script line %d: no photo picker is open; answering anyway", c.line);
       DesktopHost::answerPicker(c.argument);
       return true;
     case Command::Shot:
@@ -225,7 +228,7 @@ bool ScriptRunner::runInstant(const Command& c) {
 void ScriptRunner::goToBackground(int line) {
   auto* director = eng::Director::getInstance();
   if (!director->isAnimating()) {
-    eng::log("script line %d: already in the background", line);
+    eng::logWarning("script line %d: already in the background", line);
     return;
   }
   // The system takes the finger away from a program that leaves the screen.
@@ -235,7 +238,7 @@ void ScriptRunner::goToBackground(int line) {
 
 void ScriptRunner::comeToForeground(int line) {
   if (eng::Director::getInstance()->isAnimating()) {
-    eng::log("script line %d: not in the background", line);
+    eng::logWarning("script line %d: not in the background", line);
     return;
   }
   if (auto* app = eng::Application::getInstance()) app->applicationWillEnterForeground();

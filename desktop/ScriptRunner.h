@@ -19,7 +19,8 @@ class ScriptRunner {
 
   // Parses the whole script first; false with a message naming the line on the first error.
   bool load(const std::string& text, std::string& error);
-  // Only a regular file of at most kMaxScriptBytes, read as a stream.
+  // Only a regular file of at most kMaxScriptBytes, read as a stream; "-" reads standard input
+  // under the same cap.
   bool loadFile(const std::string& path, std::string& error);
 
   static constexpr std::size_t kMaxScriptBytes = 16u << 20;

@@ -254,7 +254,7 @@ void MenuScreen::onLayerCreated() {
   mStoreRead = showStored();
   if (!mStoreRead && mLayer) {
     // The menu shows nothing it has not read; the store is asked again until it answers.
-    eng::log("MenuScreen: the settings can not be read (%s); trying again",
+    eng::logWarning("MenuScreen: the settings can not be read (%s); trying again",
              eng::UserDefault::getInstance()->lastError().c_str());
     mLayer->schedule(
         [this](float) {
@@ -289,7 +289,7 @@ bool MenuScreen::showStored() {
       mIsActive = true;
       selectStyle(StoreKeys::kStylePattern);
     } else {
-      eng::log("MenuScreen: the first-use settings could not be saved; shown as stored");
+      eng::logWarning("MenuScreen: the first-use settings could not be saved; shown as stored");
       store->discardPending();
     }
   }

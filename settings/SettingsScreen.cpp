@@ -80,7 +80,7 @@ eng::Menu* SettingsScreen::addMenu(BaseLayer* layer, const std::vector<eng::Menu
 bool SettingsScreen::saveOrRevert(const char* screen) {
   auto* store = eng::UserDefault::getInstance();
   if (store->flush()) return true;
-  eng::log("%s: the change could not be saved (%s); the screen shows what is stored", screen,
+  eng::logWarning("%s: the change could not be saved (%s); the screen shows what is stored", screen,
            store->lastError().c_str());
   store->discardPending();
   // The user would otherwise take the change for stored.

@@ -108,7 +108,7 @@ std::string BgServiceSetting::getBaseUrl() {
   if (stored.empty()) return kDefaultBaseUrl;
   std::string normal, error;
   if (!checkBaseUrl(stored, normal, error)) {
-    eng::log("stored %s refused, using %s: %s", kKey, kDefaultBaseUrl, error.c_str());
+    eng::logWarning("stored %s refused, using %s: %s", kKey, kDefaultBaseUrl, error.c_str());
     return kDefaultBaseUrl;
   }
   return normal;

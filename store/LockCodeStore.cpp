@@ -142,12 +142,12 @@ template <std::size_t N>
 bool writeDigest(const char* saltKey, const char* digestKey, const std::array<int, N>& code, const char* what) {
   Salt salt;
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
-    eng::log("LockCodeStore: no random salt available, the %s is not saved", what);
+    eng::logWarning("LockCodeStore: no random salt available, the %s is not saved", what);
     return false;
   }
   Digest digest;
   if (!computeDigest(code, salt, digest)) {
-    eng::log("LockCodeStore: the %s has an entry outside 0..9 or cannot be digested; not saved", what);
+    eng::logWarning("LockCodeStore: the %s has an entry outside 0..9 or cannot be digested; not saved", what);
     return false;
   }
   store()->setStringForKey(saltKey, encodeHex(salt));
@@ -178,7 +178,7 @@ class FailClosed {
   FailClosed() : mFailures(store()->failureCount()) {}
   bool readFailed(const char* what) const {
     if (store()->failureCount() == mFailures) return false;
-    eng::log("LockCodeStore: the store can not be read; the %s counts as stored and matches nothing", what);
+    eng::logWarning("LockCodeStore: the store can not be read; the %s counts as stored and matches nothing", what);
     return true;
   }
 

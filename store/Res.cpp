@@ -24,7 +24,7 @@ void Res::initRes(int language) {
 
 std::string Res::entry(Table table, int index, const char* tableName) {
   if (index < 0 || static_cast<std::size_t>(index) >= table.size()) {
-    eng::log("Res: no entry %d in %s", index, tableName);
+    eng::logWarning("Res: no entry %d in %s", index, tableName);
     return std::string();
   }
   return table[static_cast<std::size_t>(index)];

@@ -20,7 +20,7 @@ eng::Sprite* LockBackground::add(BaseLayer* layer, const std::string& chosenPath
   eng::Sprite* background = chosenPath.empty() ? nullptr : eng::Sprite::createToCover(chosenPath, cover);
   if (!background) background = eng::Sprite::createToCover(Res::getImg(ResIds::kImgDefaultLockBackground), cover);
   if (!background) {
-    eng::log("can not open file %s", Res::getImg(ResIds::kImgDefaultLockBackground).c_str());
+    eng::logWarning("can not open file %s", Res::getImg(ResIds::kImgDefaultLockBackground).c_str());
     return nullptr;
   }
   background->setName("background");

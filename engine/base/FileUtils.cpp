@@ -87,12 +87,12 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 std::string FileUtils::getWritablePath() const {
   std::string path = mWritablePath.empty() ? defaultWritablePath() : mWritablePath;
   if (path.empty()) {
-    log("FileUtils: no writable folder (no absolute XDG_DATA_HOME or home folder)");
+    logWarning("FileUtils: no writable folder (no absolute XDG_DATA_HOME or home folder)");
     return path;
   }
   // Created on every ask rather than once: a folder removed behind our back comes back.
   if (!isDirectoryExist(path) && !createDirectory(path)) {
-    log("FileUtils: can not create the writable folder %s", path.c_str());
+    logWarning("FileUtils: can not create the writable folder %s", path.c_str());
   }
   return path;
 }

@@ -76,14 +76,14 @@ Texture2D* TextureCache::load(const std::string& path, const Size& cover) {
     if (decoded.surface) {
       t = Texture2D::createFromDecoded(decoded, full);
     } else if (!decoded.error.empty()) {
-      log("Texture2D: %s", decoded.error.c_str());
+      logWarning("Texture2D: %s", decoded.error.c_str());
     }
   } else {
     Texture2D::Decoded decoded = Texture2D::decode(full, mMaxSide, cover);
     if (decoded.surface) {
       t = Texture2D::createFromDecoded(decoded, full);
     } else if (!decoded.error.empty()) {
-      log("Texture2D: %s", decoded.error.c_str());
+      logWarning("Texture2D: %s", decoded.error.c_str());
     }
   }
   if (!t) {

@@ -63,7 +63,7 @@ const Curl* curl() {
         !lib->bind(c.multi_cleanup, "curl_multi_cleanup") || !lib->bind(c.url, "curl_url") ||
         !lib->bind(c.url_set, "curl_url_set") || !lib->bind(c.url_get, "curl_url_get") ||
         !lib->bind(c.url_cleanup, "curl_url_cleanup") || !lib->bind(c.free, "curl_free")) {
-      log("HttpClient: libcurl is missing or too old; nothing can be fetched");
+      logWarning("HttpClient: libcurl is missing or too old; nothing can be fetched");
       return nullptr;
     }
     c.global_init(CURL_GLOBAL_DEFAULT);
@@ -346,9 +346,9 @@ std::uint64_t HttpClient::send(HttpRequest* request) {
       return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f;
     });
     if (printable)
-      log("HttpClient: not an http or https link: %s", request->getUrl().c_str());
+      logWarning("HttpClient: not an http or https link: %s", request->getUrl().c_str());
     else
-      log("HttpClient: a link with a control character is not fetched");
+      logWarning("HttpClient: a link with a control character is not fetched");
     Result refused;
     refused.error = "only http and https links are fetched";
     mWorker->post(id, std::move(refused));

@@ -20,7 +20,7 @@ const SdlFunctions& sdl() {
     VELMORA_SDL_FUNCTIONS(VELMORA_SDL_BIND)
 #undef VELMORA_SDL_BIND
     if (!all) {
-      log("SDL2 lacks functions the engine calls; going on without it");
+      logWarning("SDL2 lacks functions the engine calls; going on without it");
       return SdlFunctions();
     }
     f.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

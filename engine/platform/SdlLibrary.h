@@ -12,6 +12,7 @@ namespace eng {
 #define VELMORA_SDL_FUNCTIONS(X) \
   X(SDL_ConvertPixels) \
   X(SDL_ConvertSurfaceFormat) \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
   X(SDL_CreateRenderer) \
   X(SDL_CreateTexture) \
   X(SDL_CreateWindow) \
@@ -44,6 +45,7 @@ namespace eng {
   X(SDL_SetHint) \
   X(SDL_SetHintWithPriority) \
   X(SDL_SetTextureBlendMode) \
+  X(SDL_SetWindowIcon) \
   X(SDL_SetWindowPosition) \
   X(SDL_UnlockSurface) \
   X(SDL_UpdateTexture) \

@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/image/Texture2D.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SdlLibrary.h"
 #include "engine/scene/Director.h"
@@ -22,7 +23,7 @@ void fail(std::string* error, const std::string& why) {
   if (error)
     *error = why;
   else
-    log("%s", why.c_str());
+    logWarning("%s", why.c_str());
 }
 
 // SDL falls back to a video driver that shows nothing when there is no display; a window
@@ -97,6 +98,7 @@ bool SdlWindowView::open() {
       return false;
     }
   }
+  if (mIcon) showIcon();
   updateFrameSize();
   mLastTick = sdl().SDL_GetPerformanceCounter();
   // Work queued from another thread wakes a loop that sleeps in waitForEvents.
@@ -109,6 +111,26 @@ bool SdlWindowView::open() {
   // A still screen sleeps until its clock's next minute; a clock set meanwhile wakes it.
   mClockWatch = std::make_unique<WakeWatch>([scheduler]() { scheduler->performFunctionInMainThread([] {}); });
   return true;
+}
+
+bool SdlWindowView::setIcon(const std::string& fullPath) {
+  Texture2D::Decoded decoded = Texture2D::decode(fullPath, kIconSide, Size());
+  if (!decoded.surface) return false;
+  if (mIcon) cairo_surface_destroy(mIcon);
+  mIcon = decoded.surface;
+  if (mWindow) showIcon();
+  return true;
+}
+
+void SdlWindowView::showIcon() {
+  cairo_surface_flush(mIcon);
+  // cairo's ARGB32 is SDL's ARGB8888 in memory; its premultiplied edges only darken a little.
+  SDL_Surface* icon = sdl().SDL_CreateRGBSurfaceWithFormatFrom(
+      cairo_image_surface_get_data(mIcon), cairo_image_surface_get_width(mIcon), cairo_image_surface_get_height(mIcon),
+      32, cairo_image_surface_get_stride(mIcon), SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  sdl().SDL_SetWindowIcon(mWindow, icon);
+  sdl().SDL_FreeSurface(icon);
 }
 
 bool SdlWindowView::openRenderer() {
@@ -151,6 +173,7 @@ SdlWindowView::~SdlWindowView() {
   if (mTexture) sdl().SDL_DestroyTexture(mTexture);
   if (mRenderer) sdl().SDL_DestroyRenderer(mRenderer);
   if (mWindow) sdl().SDL_DestroyWindow(mWindow);
+  if (mIcon) cairo_surface_destroy(mIcon);
   sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -249,15 +272,16 @@ bool SdlWindowView::pollEvents() {
   auto touchTo = [&](Phase phase, int id, Vec2 point) {
     if (mTraceInput) {
       static const char* names[] = {"began", "moved", "ended", "cancelled"};
-      log("input: touch %s %d %.1f %.1f", names[int(phase)], id, point.x, point.y);
+      logNotice("input: touch %s %d %.1f %.1f", names[int(phase)], id, point.x, point.y);
     }
+    if (mTouchWatcher) mTouchWatcher(int(phase), point);
     dispatcher->dispatchTouch(phase, id, point);
   };
   SDL_Event e;
   while (sdl().SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        if (mTraceInput) log("input: window closed");
+        if (mTraceInput) logNotice("input: window closed");
         return false;
       case SDL_WINDOWEVENT:
         // Minimising the window is the desktop's going to the background, restoring it
@@ -300,8 +324,11 @@ bool SdlWindowView::pollEvents() {
       case SDL_KEYUP:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-          if (mTraceInput) log("input: key back %s", e.type == SDL_KEYDOWN ? "pressed" : "released");
+          if (mTraceInput) logNotice("input: key back %s", e.type == SDL_KEYDOWN ? "pressed" : "released");
+          if (e.type == SDL_KEYUP && mBackKeyWatcher) mBackKeyWatcher();
           dispatcher->dispatchKey(KeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
+        } else if (e.key.keysym.sym == SDLK_F12 && e.type == SDL_KEYDOWN && mScreenshotKey) {
+          mScreenshotKey();
         }
         break;
       default:

@@ -3,6 +3,7 @@
 // closing the window ends the engine. Frames, drawn on the CPU, are copied to the window's own
 // surface (no GL in the way); where the window has none, or VELMORA_PRESENT=texture asks for
 // it, they go through a streaming texture of an SDL renderer.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace eng {
 
@@ -40,6 +42,17 @@ class SdlWindowView : public DisplayView {
   void shake();
   // Logs every touch and key that the window delivers (the desktop's --trace-input).
   void setTraceInput(bool trace) { mTraceInput = trace; }
+  // Told of every touch (phase as EventDispatcher::TouchPhase, design point) and every release
+  // of the back key the window delivers, as it delivers them (the desktop's recorder).
+  void setInputWatchers(std::function<void(int phase, Vec2 point)> touch, std::function<void()> backKey) {
+    mTouchWatcher = std::move(touch);
+    mBackKeyWatcher = std::move(backKey);
+  }
+  // Called when F12 is pressed (the desktop saves a screenshot).
+  void setScreenshotKey(std::function<void()> handler) { mScreenshotKey = std::move(handler); }
+  // The window's icon, from a picture file (shown when the window opens, if it is not open
+  // yet); false when it cannot be read.
+  bool setIcon(const std::string& fullPath);
 
  private:
   SdlWindowView() = default;
@@ -49,6 +62,9 @@ class SdlWindowView : public DisplayView {
   void presentToSurface(const Renderer& renderer);
   void presentToTexture(const Renderer& renderer);
   void updateFrameSize();
+  void showIcon();
+  static constexpr int kIconSide = 256;
+  cairo_surface_t* mIcon = nullptr;  // the icon, decoded
   std::unique_ptr<WakeWatch> mClockWatch;  // wakes the sleeping loop when the clock is set
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
@@ -61,6 +77,9 @@ class SdlWindowView : public DisplayView {
   bool mMouseDown = false;
   unsigned long long mLastTick = 0;
   bool mTraceInput = false;
+  std::function<void(int, Vec2)> mTouchWatcher;
+  std::function<void()> mBackKeyWatcher;
+  std::function<void()> mScreenshotKey;
   int mShakeFrames = 0;
   int mWindowX = 0, mWindowY = 0;
 };

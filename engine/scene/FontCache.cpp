@@ -62,7 +62,7 @@ const FontCache::Font& FontCache::fontForFile(const std::string& fontFile) {
   }
   if (!font.loaded) {
     if (config) FcConfigDestroy(config);
-    log("can not open file %s", full.c_str());
+    logWarning("can not open file %s", full.c_str());
     map = pango().pango_cairo_font_map_new();
     font.family = "Sans";
   }

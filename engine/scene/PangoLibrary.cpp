@@ -18,7 +18,7 @@ const PangoFunctions& pango() {
     VELMORA_PANGO_FUNCTIONS(VELMORA_PANGO_BIND)
 #undef VELMORA_PANGO_BIND
     if (!all) {
-      log("pango lacks functions the engine calls; no text can be drawn");
+      logError("pango lacks functions the engine calls; no text can be drawn");
       return PangoFunctions();
     }
     f.loaded = true;

@@ -258,7 +258,7 @@ OpenResult openStore(const std::string& path, sqlite3*& db, std::string& reason,
     if (isBrokenCode(code)) return broken();
     if (isPassingCode(code)) {
       // Busy or read-only: the file is fine, it just cannot be checked or written right now.
-      log("UserDefault: %s: %s", path.c_str(), reason.c_str());
+      logWarning("UserDefault: %s: %s", path.c_str(), reason.c_str());
       return OpenResult::Ok;
     }
     sqlite3_close_v2(db);
@@ -335,7 +335,7 @@ int UserDefault::getBusyTimeout() { return gBusyTimeoutMs; }
 void UserDefault::fail(const std::string& why) {
   ++mFailures;
   mLastError = why;
-  log("UserDefault: %s", why.c_str());
+  logWarning("UserDefault: %s", why.c_str());
 }
 
 bool UserDefault::open() {
@@ -355,7 +355,7 @@ bool UserDefault::open() {
   }
   if ((result == OpenResult::Broken || result == OpenResult::Altered) && !gRepairs) {
     mLastError = path + " is damaged (" + reason + ")";
-    log("UserDefault: %s", mLastError.c_str());
+    logWarning("UserDefault: %s", mLastError.c_str());
     return false;
   }
   if (result == OpenResult::Altered) {
@@ -365,7 +365,7 @@ bool UserDefault::open() {
       result = OpenResult::Broken;
     } else {
       // Values that may be damaged are better than none: the checked reads look at each.
-      log("UserDefault: %s: %s, and there is no usable copy (%s); it is used as it is", path.c_str(), reason.c_str(),
+      logWarning("UserDefault: %s: %s, and there is no usable copy (%s); it is used as it is", path.c_str(), reason.c_str(),
           why.c_str());
       result = openStore(path, mDb, reason, false);
     }
@@ -380,7 +380,7 @@ bool UserDefault::open() {
   }
   // The file is left as it is; every read fails until it can be opened.
   mLastError = "can not open " + path + " (" + reason + ")";
-  log("UserDefault: %s", mLastError.c_str());
+  logWarning("UserDefault: %s", mLastError.c_str());
   return false;
 }
 
@@ -397,7 +397,7 @@ bool UserDefault::recover(const std::string& path, const std::string& reason) {
       // A good copy that cannot be written out now (a full disk) is no reason to start afresh:
       // nothing is moved, and the next read tries again.
       mLastError = path + " can not be read (" + reason + ") nor restored from its copy yet (" + why + ")";
-      log("UserDefault: %s", mLastError.c_str());
+      logWarning("UserDefault: %s", mLastError.c_str());
       return false;
     }
   }
@@ -406,7 +406,7 @@ bool UserDefault::recover(const std::string& path, const std::string& reason) {
     // Never write over a file that could not be moved away.
     if (!restored.empty()) ::unlink(restored.c_str());
     mLastError = path + " can not be read (" + reason + ") nor moved aside (" + std::strerror(errno) + ")";
-    log("UserDefault: %s", mLastError.c_str());
+    logWarning("UserDefault: %s", mLastError.c_str());
     return false;
   }
   const std::string kept = aside.empty() ? std::string() : "; the damaged file is kept as " + aside;
@@ -414,19 +414,19 @@ bool UserDefault::recover(const std::string& path, const std::string& reason) {
     if (std::rename(restored.c_str(), path.c_str()) != 0) {
       // The store is away and its copy still there: the next read restores it.
       mLastError = "can not rename " + restored + " to " + path + ": " + std::strerror(errno);
-      log("UserDefault: %s", mLastError.c_str());
+      logWarning("UserDefault: %s", mLastError.c_str());
       ::unlink(restored.c_str());
       return false;
     }
     StoreBackup::syncFolderOf(path);
-    log("UserDefault: %s can not be read (%s); restored from its copy%s", path.c_str(), reason.c_str(), kept.c_str());
+    logWarning("UserDefault: %s can not be read (%s); restored from its copy%s", path.c_str(), reason.c_str(), kept.c_str());
     return true;
   }
   // The unusable copy's bytes are kept as well: the new store's first flush would replace it.
   std::string copyAside;
   if (copy.exists()) setAside(copy.path(), copyAside);
   mWasReset = true;
-  log("UserDefault: %s can not be read (%s) and its copy can not be used (%s): starting a new store%s", path.c_str(),
+  logWarning("UserDefault: %s can not be read (%s) and its copy can not be used (%s): starting a new store%s", path.c_str(),
       reason.c_str(), why.c_str(), kept.c_str());
   return true;
 }
@@ -438,7 +438,7 @@ std::string UserDefault::storePath() { return FileUtils::getInstance()->getWrita
 UserDefault::~UserDefault() { sqlite3_close_v2(mDb); }
 
 UserDefault::Lookup UserDefault::lookup(const char* key, Type type, std::string& value) {
-  if (!key) return Lookup::Missing;
+  if (!key || mRemoved.count(key)) return Lookup::Missing;
   auto pending = mPending.find(key);
   if (pending != mPending.end()) {
     if (pending->second.type != type) return Lookup::Missing;
@@ -471,7 +471,14 @@ UserDefault::Lookup UserDefault::lookup(const char* key, Type type, std::string&
 
 void UserDefault::put(const char* key, Type type, std::string value) {
   if (!key) return;
+  mRemoved.erase(key);
   mPending[key] = Entry{key, type, std::move(value)};
+}
+
+void UserDefault::removeKey(const char* key) {
+  if (!key) return;
+  mPending.erase(key);
+  mRemoved.insert(key);
 }
 
 std::optional<bool> UserDefault::readBool(const char* key, bool defaultValue) {
@@ -536,14 +543,14 @@ void UserDefault::setIntegerForKey(const char* key, int value) { put(key, Type::
 void UserDefault::setStringForKey(const char* key, const std::string& value) { put(key, Type::String, value); }
 
 bool UserDefault::flush() {
-  if (mPending.empty()) return true;
+  if (mPending.empty() && mRemoved.empty()) return true;
   if (!mDb && !open()) {
-    log("UserDefault: flush failed (%s); %zu values stay unsaved", mLastError.c_str(), mPending.size());
+    logWarning("UserDefault: flush failed (%s); %zu values stay unsaved", mLastError.c_str(), mPending.size());
     return false;
   }
   auto failed = [this](const char* what) {
     mLastError = std::string("flush failed (") + what + ": " + sqlite3_errmsg(mDb) + ")";
-    log("UserDefault: %s; %zu values stay unsaved", mLastError.c_str(), mPending.size());
+    logWarning("UserDefault: %s; %zu values stay unsaved", mLastError.c_str(), mPending.size());
     if (!sqlite3_get_autocommit(mDb)) sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
@@ -576,10 +583,18 @@ bool UserDefault::flush() {
       }
       if (insert.step() != SQLITE_DONE) return failed(key.c_str());
     }
+    Statement remove(mDb, "DELETE FROM kv WHERE key = ?1");
+    if (!remove.ok()) return failed("prepare");
+    for (const std::string& key : mRemoved) {
+      sqlite3_reset(remove.get());
+      sqlite3_bind_text(remove.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (remove.step() != SQLITE_DONE) return failed(key.c_str());
+    }
   }
   if (!StoreChecksum::write(mDb)) return failed("check sum");
   if (sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("commit");
   mPending.clear();
+  mRemoved.clear();
   // The values are stored; a copy that cannot be written is told, and the one before stays.
   writeCopy();
   return true;
@@ -587,12 +602,16 @@ bool UserDefault::flush() {
 
 void UserDefault::writeCopy() {
   std::string why;
-  if (!StoreBackup(mPath).write(mDb, why)) log("UserDefault: the copy of the store was not written (%s)", why.c_str());
+  if (!StoreBackup(mPath).write(mDb, why)) logWarning("UserDefault: the copy of the store was not written (%s)", why.c_str());
 }
 
 UserDefault::Stored UserDefault::inspect(const char* key) {
   Stored result;
   if (!key) return result;
+  if (mRemoved.count(key)) {
+    result.pending = true;  // removed, not flushed yet
+    return result;
+  }
   auto pending = mPending.find(key);
   if (pending != mPending.end()) {
     result.state = Stored::State::Present;
@@ -619,11 +638,11 @@ UserDefault::Stored UserDefault::inspectCopy(const char* key) {
   std::string why;
   sqlite3* copy = StoreBackup(mPath).openChecked(why);
   if (!copy) {
-    log("UserDefault: no usable copy of the store (%s)", why.c_str());
+    logWarning("UserDefault: no usable copy of the store (%s)", why.c_str());
     return result;
   }
   result = storedRow(copy, key, why);
-  if (result.state == Stored::State::Failed) log("UserDefault: can not read \"%s\" in the copy: %s", key, why.c_str());
+  if (result.state == Stored::State::Failed) logWarning("UserDefault: can not read \"%s\" in the copy: %s", key, why.c_str());
   sqlite3_close(copy);
   return result;
 }
@@ -656,14 +675,17 @@ bool UserDefault::restoreFromCopy(const char* key) {
   sqlite3_close(copy);
   if (ok) {
     writeCopy();
-    log("UserDefault: \"%s\" was damaged and is restored from the copy", key);
+    logWarning("UserDefault: \"%s\" was damaged and is restored from the copy", key);
   } else {
-    log("UserDefault: \"%s\" could not be restored from the copy: %s", key, sqlite3_errmsg(mDb));
+    logWarning("UserDefault: \"%s\" could not be restored from the copy: %s", key, sqlite3_errmsg(mDb));
   }
   return ok;
 }
 
-void UserDefault::discardPending() { mPending.clear(); }
+void UserDefault::discardPending() {
+  mPending.clear();
+  mRemoved.clear();
+}
 
 std::vector<UserDefault::Entry> UserDefault::entries() {
   std::vector<Entry> result;
@@ -693,6 +715,7 @@ bool UserDefault::listEntries(std::vector<Entry>& out) {
     }
   }
   for (const auto& [key, entry] : mPending) all[key] = entry;
+  for (const std::string& key : mRemoved) all.erase(key);
   out.reserve(all.size());
   for (auto& [key, entry] : all) out.push_back(std::move(entry));
   return true;

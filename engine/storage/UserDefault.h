@@ -8,6 +8,7 @@
 // (see wasReset).
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ class UserDefault {
   void setBoolForKey(const char* key, bool value);
   void setIntegerForKey(const char* key, int value);
   void setStringForKey(const char* key, const std::string& value);
+  // Removes the key at the next flush; until then it reads as missing.
+  void removeKey(const char* key);
 
   // Commits every pending write in one transaction. Returns false (and logs) on failure; the
   // writes then stay pending until a later flush or discardPending.
@@ -115,6 +118,7 @@ class UserDefault {
   sqlite3* mDb = nullptr;
   std::string mPath;
   std::map<std::string, Entry> mPending;
+  std::set<std::string> mRemoved;  // keys to delete at the next flush (never also in mPending)
   unsigned long mFailures = 0;
   std::string mLastError;
   bool mWasReset = false;

@@ -43,7 +43,7 @@ Menu* Menu::createWithArray(const std::vector<MenuItemImage*>& items) {
 void Menu::addChild(Node* child, int localZOrder, int tag) {
   if (child && !dynamic_cast<MenuItemImage*>(child)) {
     // It could never be touched through the menu; better said at once than found out later.
-    log("Menu only holds menu items; a %s was not added", child->kind());
+    logWarning("Menu only holds menu items; a %s was not added", child->kind());
     return;
   }
   Node::addChild(child, localZOrder, tag);
