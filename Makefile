@@ -1,6 +1,8 @@
 # make        build the program (build/velmora)
-# make run    install what is missing, build, open the settings screens in a window
-# make test   install what is missing, build, run the whole test suite
+# make run    install what is missing to run, build the program alone, open the settings screens
+# make test   install what is missing, build, run the whole test suite (ARGS="-L e2e" and the
+#             like go to ctest)
+# make install  install into PREFIX (default /usr/local); DESTDIR is honoured
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make test-tsan  the suite under ThreadSanitizer
 # make bench  run the benchmarks
@@ -10,13 +12,18 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-asan test-tsan bench fuzz format format-check tidy clean
+.PHONY: all deps deps-run build build-program run test test-asan test-tsan bench fuzz format format-check tidy install clean
 
 all: build
 
 deps:
 	@tools/install-deps
+
+deps-run:
+	@tools/install-deps --run
 
 # The flags a build folder was configured with are kept in it; other flags configure it again.
 FLAGS_STAMP := $(BUILD)/.cmake-flags
@@ -33,11 +40,21 @@ $(BUILD)/build.ninja: $(FLAGS_STAMP)
 build: $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
+build-program: $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target velmora
+
+run: deps-run build-program
 	@tools/run-settings $(BUILD)/velmora
 
-test: deps build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# A build folder configured before the test libraries were there has no tests: configure it
+# again, and let ctest fail rather than pass on no tests.
+test: deps $(BUILD)/build.ninja
+	@grep -q velmora_tests $(BUILD)/build.ninja || cmake -S . -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) $(ARGS)
+
+install: build-program
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 test-asan: deps
 	@LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0" \

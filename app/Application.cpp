@@ -69,7 +69,7 @@ void Application::startApp() {
       // An unreadable store never opens the lock: the screen stays covered and the store is
       // asked again until it answers.
       eng::logWarning("the settings can not be read (%s); the lock stays up and tries again",
-               eng::UserDefault::getInstance()->lastError().c_str());
+                      eng::UserDefault::getInstance()->lastError().c_str());
       schedule(
           [this](float) {
             if (showLock()) unschedule(kRetryKey);

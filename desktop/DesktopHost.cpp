@@ -225,7 +225,8 @@ std::string DesktopHost::copyPicked(const std::string& dataDir, const std::strin
   }
   struct stat st {};
   if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPhotoBytes) {
-    eng::logWarning("host: the chosen picture %s is not a regular file of at most %lld bytes", path.c_str(), kMaxPhotoBytes);
+    eng::logWarning("host: the chosen picture %s is not a regular file of at most %lld bytes", path.c_str(),
+                    kMaxPhotoBytes);
     close(from);
     return "";
   }

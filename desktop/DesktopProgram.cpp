@@ -13,8 +13,8 @@
 #include "app/LaunchDelegate.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/InputRecorder.h"
-#include "desktop/StoreCommand.h"
 #include "desktop/ScriptRunner.h"
+#include "desktop/StoreCommand.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -295,7 +295,7 @@ bool DesktopProgram::parseOptions(const std::vector<std::string>& args, Options&
       default:
         // A known option given a value it does not take, or one that is not known.
         error = optopt != 0 && given.find('=') != std::string::npos ? "option '" + name + "' takes no value"
-                                                                      : "unknown option '" + given + "'";
+                                                                    : "unknown option '" + given + "'";
         return false;
     }
   }
@@ -342,7 +342,8 @@ std::string freeScreenshotName() {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::error_code ec;
   std::string name = std::string("velmora-") + stamp + ".png";
-  for (int n = 2; fs::exists(name, ec) && n < 1000; ++n) name = std::string("velmora-") + stamp + "-" + std::to_string(n) + ".png";
+  for (int n = 2; fs::exists(name, ec) && n < 1000; ++n)
+    name = std::string("velmora-") + stamp + "-" + std::to_string(n) + ".png";
   return (fs::current_path(ec) / name).string();
 }
 }  // namespace
@@ -376,9 +377,7 @@ int DesktopProgram::main(int argc, char** argv) {
     std::printf("velmora %s\n", VELMORA_VERSION);
     return 0;
   }
-  eng::setLogThreshold(o.verbose ? eng::LogLevel::Diagnostic
-                       : o.quiet ? eng::LogLevel::Error
-                                 : eng::LogLevel::Notice);
+  eng::setLogThreshold(o.verbose ? eng::LogLevel::Diagnostic : o.quiet ? eng::LogLevel::Error : eng::LogLevel::Notice);
   // The workers first: while the labels' library loads beside the rest of the start, no thread
   // could be started.
   eng::WorkerPool::shared()->start();
@@ -398,6 +397,7 @@ int DesktopProgram::main(int argc, char** argv) {
     return 1;
   }
   files->setResourceRoot(resources);
+  eng::log("resources from %s", resources.c_str());
   if (!useDataDir(o.dataDir, error)) {
     std::fprintf(stderr, "velmora: %s\n", error.c_str());
     return 1;

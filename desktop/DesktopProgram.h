@@ -17,7 +17,7 @@ class DesktopProgram {
     bool headless = false;
     std::string script;
     std::string bgService;  // base address of the background-list service, checked; "" = keep the stored one
-    std::string record;  // a window's input written as a script
+    std::string record;     // a window's input written as a script
     bool help = false;
     bool version = false;
     bool verbose = false;  // the diagnostic lines too

@@ -200,7 +200,8 @@ bool ScriptRunner::runInstant(const Command& c) {
       director->getEventDispatcher()->dispatchKey(eng::KeyCode::KEY_BACK, false);
       return true;
     case Command::Pick:
-      if (!DesktopHost::isPickerOpen()) eng::logWarning("script line %d: no photo picker is open; answering anyway", c.line);
+      if (!DesktopHost::isPickerOpen())
+        eng::logWarning("script line %d: no photo picker is open; answering anyway", c.line);
       DesktopHost::answerPicker(c.argument);
       return true;
     case Command::Shot:

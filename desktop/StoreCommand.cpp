@@ -104,8 +104,9 @@ int StoreCommand::run(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
 
   enum { kDataDir = 1000 };
-  static const option kOptions[] = {
-      {"data-dir", required_argument, nullptr, kDataDir}, {"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  static const option kOptions[] = {{"data-dir", required_argument, nullptr, kDataDir},
+                                    {"help", no_argument, nullptr, 'h'},
+                                    {nullptr, 0, nullptr, 0}};
   std::string dataDir;
   bool help = false;
   optind = 0;  // a fresh scan (GNU)
@@ -135,13 +136,16 @@ int StoreCommand::run(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(argv.begin() + optind, argv.end() - 1);
   if (rest.empty()) return refuse("say dump, keys, get, set or unset");
   const std::string& command = rest[0];
-  const std::size_t wanted = command == "dump" || command == "keys" ? 1
+  const std::size_t wanted = command == "dump" || command == "keys"   ? 1
                              : command == "get" || command == "unset" ? 2
                              : command == "set"                       ? 4
                                                                       : 0;
   if (wanted == 0) return refuse("unknown store command '" + command + "'");
   if (rest.size() != wanted)
-    return refuse("store " + command + " takes " + (wanted == 1 ? std::string("nothing") : wanted == 2 ? "KEY" : "KEY TYPE VALUE"));
+    return refuse("store " + command + " takes " +
+                  (wanted == 1   ? std::string("nothing")
+                   : wanted == 2 ? "KEY"
+                                 : "KEY TYPE VALUE"));
   if (command == "keys") {
     printKeys();
     return 0;

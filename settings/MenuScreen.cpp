@@ -255,7 +255,7 @@ void MenuScreen::onLayerCreated() {
   if (!mStoreRead && mLayer) {
     // The menu shows nothing it has not read; the store is asked again until it answers.
     eng::logWarning("MenuScreen: the settings can not be read (%s); trying again",
-             eng::UserDefault::getInstance()->lastError().c_str());
+                    eng::UserDefault::getInstance()->lastError().c_str());
     mLayer->schedule(
         [this](float) {
           if ((mStoreRead = showStored()) && mLayer) mLayer->unschedule(kRetryKey);

@@ -81,7 +81,7 @@ bool SettingsScreen::saveOrRevert(const char* screen) {
   auto* store = eng::UserDefault::getInstance();
   if (store->flush()) return true;
   eng::logWarning("%s: the change could not be saved (%s); the screen shows what is stored", screen,
-           store->lastError().c_str());
+                  store->lastError().c_str());
   store->discardPending();
   // The user would otherwise take the change for stored.
   Toast::show(app::Application::getInstance(), Res::getString(ResIds::kTextCouldNotSave), kSaveFailedToastSeconds);

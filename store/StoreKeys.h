@@ -67,8 +67,10 @@ inline constexpr KnownKey kKnownKeys[] = {
     {kPatternSalt, eng::UserDefault::Type::String, 0, "salt of the pattern's digest"},
     {kPatternDigest, eng::UserDefault::Type::String, 0, "digest of the pattern"},
     {kData, eng::UserDefault::Type::Bool, 0, "written beside a saved pattern and by the photo screen"},
-    {kPinStem, eng::UserDefault::Type::Int, 4, "an earlier form of the passcode, read as a fallback and cleared on save"},
-    {kPatternStem, eng::UserDefault::Type::Int, 9, "an earlier form of the pattern, read as a fallback and cleared on save"},
+    {kPinStem, eng::UserDefault::Type::Int, 4,
+     "an earlier form of the passcode, read as a fallback and cleared on save"},
+    {kPatternStem, eng::UserDefault::Type::Int, 9,
+     "an earlier form of the pattern, read as a fallback and cleared on save"},
     {kWrongCodeCount, eng::UserDefault::Type::Int, 0, "wrong codes in a row, on the locks and the settings' proofs"},
     {kWrongCodeTime, eng::UserDefault::Type::String, 0, "time of the last wrong code, ms since the epoch in decimal"},
 };

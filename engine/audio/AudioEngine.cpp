@@ -176,7 +176,8 @@ bool AudioEngine::playEffect(const std::string& path) {
     SDL_RWops* rw = file ? sdl().SDL_RWFromFP(file, SDL_TRUE) : nullptr;
     if (file && !rw) std::fclose(file);
     Mix_Chunk* chunk = rw ? mixer()->LoadWAV_RW(rw, 1) : nullptr;
-    if (!chunk) logWarning("AudioEngine: can not load sound %s (%s)", full.c_str(), rw ? sdl().SDL_GetError() : why.c_str());
+    if (!chunk)
+      logWarning("AudioEngine: can not load sound %s (%s)", full.c_str(), rw ? sdl().SDL_GetError() : why.c_str());
     found = mImpl->chunks.emplace(full, chunk).first;
   }
   if (!found->second) return false;

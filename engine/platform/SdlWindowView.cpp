@@ -1,6 +1,7 @@
 #include "engine/platform/SdlWindowView.h"
 
 #include <cairo.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,21 @@ bool initVideo() {
   }
   return ok;
 }
+
+// Wayland's client library finds its socket under XDG_RUNTIME_DIR (unless WAYLAND_DISPLAY is
+// a path) and says "XDG_RUNTIME_DIR is invalid or not set" on standard error when it is not
+// there. Without it no Wayland display can be reached: SDL is then not sent to try one, so
+// the line does not reach a user of X, nor one without a display (who is told that instead).
+void skipUnreachableWayland() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && wayland[0] == '/') return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return;
+  sdl().SDL_SetHint("SDL_VIDEODRIVER", "x11");
+}
 }  // namespace
 
 SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height, std::string* error) {
@@ -57,8 +73,10 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
     fail(error, "cannot open a window: SDL2 cannot be opened");
     return nullptr;
   }
+  skipUnreachableWayland();
   if (!initVideo()) {
-    fail(error, std::string("cannot open a window: ") + sdl().SDL_GetError());
+    const char* display = std::getenv("DISPLAY");
+    fail(error, std::string("cannot open a window: ") + (display && *display ? sdl().SDL_GetError() : "no display"));
     return nullptr;
   }
   if (invisibleDriver()) {

@@ -365,8 +365,8 @@ bool UserDefault::open() {
       result = OpenResult::Broken;
     } else {
       // Values that may be damaged are better than none: the checked reads look at each.
-      logWarning("UserDefault: %s: %s, and there is no usable copy (%s); it is used as it is", path.c_str(), reason.c_str(),
-          why.c_str());
+      logWarning("UserDefault: %s: %s, and there is no usable copy (%s); it is used as it is", path.c_str(),
+                 reason.c_str(), why.c_str());
       result = openStore(path, mDb, reason, false);
     }
   }
@@ -419,15 +419,16 @@ bool UserDefault::recover(const std::string& path, const std::string& reason) {
       return false;
     }
     StoreBackup::syncFolderOf(path);
-    logWarning("UserDefault: %s can not be read (%s); restored from its copy%s", path.c_str(), reason.c_str(), kept.c_str());
+    logWarning("UserDefault: %s can not be read (%s); restored from its copy%s", path.c_str(), reason.c_str(),
+               kept.c_str());
     return true;
   }
   // The unusable copy's bytes are kept as well: the new store's first flush would replace it.
   std::string copyAside;
   if (copy.exists()) setAside(copy.path(), copyAside);
   mWasReset = true;
-  logWarning("UserDefault: %s can not be read (%s) and its copy can not be used (%s): starting a new store%s", path.c_str(),
-      reason.c_str(), why.c_str(), kept.c_str());
+  logWarning("UserDefault: %s can not be read (%s) and its copy can not be used (%s): starting a new store%s",
+             path.c_str(), reason.c_str(), why.c_str(), kept.c_str());
   return true;
 }
 
@@ -602,7 +603,8 @@ bool UserDefault::flush() {
 
 void UserDefault::writeCopy() {
   std::string why;
-  if (!StoreBackup(mPath).write(mDb, why)) logWarning("UserDefault: the copy of the store was not written (%s)", why.c_str());
+  if (!StoreBackup(mPath).write(mDb, why))
+    logWarning("UserDefault: the copy of the store was not written (%s)", why.c_str());
 }
 
 UserDefault::Stored UserDefault::inspect(const char* key) {
@@ -642,7 +644,8 @@ UserDefault::Stored UserDefault::inspectCopy(const char* key) {
     return result;
   }
   result = storedRow(copy, key, why);
-  if (result.state == Stored::State::Failed) logWarning("UserDefault: can not read \"%s\" in the copy: %s", key, why.c_str());
+  if (result.state == Stored::State::Failed)
+    logWarning("UserDefault: can not read \"%s\" in the copy: %s", key, why.c_str());
   sqlite3_close(copy);
   return result;
 }

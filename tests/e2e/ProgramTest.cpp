@@ -32,7 +32,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, LockModeWithTheLockOffEndsAtOnce) {
-  auto r = runVelmora({"lock", "--headless", "--data-dir", mDir});
+  auto r = runVelmora({"lock", "--headless", "--verbose", "--data-dir", mDir});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Da nhay vao home screen"), std::string::npos);
   EXPECT_EQ(r.out, "");  // no host call
@@ -157,7 +157,7 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   std::string out = std::string(dir) + "/err.txt";
   // The program runs in the background; xdotool finds its window and sends input.
   std::string cmd = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
-                    " settings --trace-input --size 360x600 --data-dir " + dir + " 2>" + out +
+                    " settings --trace-input --verbose --size 360x600 --data-dir " + dir + " 2>" + out +
                     " & pid=$!; export DISPLAY=" + display +
                     "; for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
                     " [ -n \"$w\" ] && break; sleep 0.1; done;"
