@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DesktopProgram::Options options;
   std::string optionError;
   if (DesktopProgram::parseOptions(args, options, optionError)) {
-    if (!options.help && options.mode != "settings" && options.mode != "lock") std::abort();
+    if (!options.help && !options.version && options.mode != "settings" && options.mode != "lock") std::abort();
     if (options.width != 0 && (options.width < 16 || options.width > 8192)) std::abort();
     if (options.height != 0 && (options.height < 16 || options.height > 8192)) std::abort();
   } else if (optionError.empty()) {

@@ -59,14 +59,13 @@ TEST_F(InstallProgramTest, AStagedInstallMovedElsewhereRunsHeadlessFromItsOwnRes
   EXPECT_EQ(testsupport::pngSize(mDir + "/menu.png"), std::make_pair(360, 600));
 
   if (haveCommand("desktop-file-validate")) {
-    EXPECT_EQ(sh("desktop-file-validate " + (moved / "usr/share/applications/velmora.desktop").string()), 0)
-        << mOutput;
+    EXPECT_EQ(sh("desktop-file-validate " + (moved / "usr/share/applications/velmora.desktop").string()), 0) << mOutput;
     EXPECT_EQ(mOutput, "");
   }
   if (haveCommand("man")) {
     // Only the warnings reach the output.
-    EXPECT_EQ(sh("(MANWIDTH=80 man --warnings -l " + (moved / "usr/share/man/man1/velmora.1").string() + " >/dev/null)"),
-              0);
+    EXPECT_EQ(
+        sh("(MANWIDTH=80 man --warnings -l " + (moved / "usr/share/man/man1/velmora.1").string() + " >/dev/null)"), 0);
     EXPECT_EQ(mOutput, "") << "the manual page warns";
   }
 }
