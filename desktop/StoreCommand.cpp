@@ -100,6 +100,7 @@ int StoreCommand::run(const std::vector<std::string>& args) {
   argvText.emplace_back("velmora store");
   argvText.insert(argvText.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argvText.size() + 1);
   for (std::string& a : argvText) argv.push_back(a.data());
   argv.push_back(nullptr);
 
