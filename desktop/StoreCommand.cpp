@@ -48,32 +48,39 @@ void printKeys() {
 }
 
 // The value a command line gives, checked against its type; false with a message.
-bool storeValue(eng::UserDefault* store, const std::string& key, Type type, const std::string& value,
-                std::string& error) {
+bool checkValue(Type type, const std::string& value, std::string& error) {
   switch (type) {
     case Type::Bool:
-      if (value != "true" && value != "false" && value != "1" && value != "0") {
-        error = "a bool is true or false, got '" + value + "'";
-        return false;
-      }
-      store->setBoolForKey(key.c_str(), value == "true" || value == "1");
-      return true;
+      if (value == "true" || value == "false" || value == "1" || value == "0") return true;
+      error = "a bool is true or false, got '" + value + "'";
+      return false;
     case Type::Int: {
       char* end = nullptr;
       errno = 0;
       const long long v = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
-        error = "not an int: '" + value + "'";
-        return false;
-      }
-      store->setIntegerForKey(key.c_str(), int(v));
-      return true;
+      if (!value.empty() && !*end && errno != ERANGE && v >= INT_MIN && v <= INT_MAX) return true;
+      error = "not an int: '" + value + "'";
+      return false;
     }
     case Type::String:
-      store->setStringForKey(key.c_str(), value);
       return true;
   }
   return false;
+}
+
+// A value checkValue passed.
+void storeValue(eng::UserDefault* store, const std::string& key, Type type, const std::string& value) {
+  switch (type) {
+    case Type::Bool:
+      store->setBoolForKey(key.c_str(), value == "true" || value == "1");
+      break;
+    case Type::Int:
+      store->setIntegerForKey(key.c_str(), int(std::strtoll(value.c_str(), nullptr, 10)));
+      break;
+    case Type::String:
+      store->setStringForKey(key.c_str(), value);
+      break;
+  }
 }
 }  // namespace
 
@@ -155,6 +162,8 @@ int StoreCommand::run(const std::vector<std::string>& args) {
   Type type = Type::String;
   if (command == "set") {
     if (!typeFromName(rest[2], type)) return refuse("TYPE is bool, int or string, got '" + rest[2] + "'");
+    std::string error;
+    if (!checkValue(type, rest[3], error)) return refuse(error);
     const StoreKeys::KnownKey* known = StoreKeys::findKnownKey(rest[1]);
     if (!known) {
       std::fprintf(stderr, "velmora: warning: the program reads no key '%s' (see 'velmora store keys')\n",
@@ -201,7 +210,7 @@ int StoreCommand::run(const std::vector<std::string>& args) {
     return 0;
   }
   if (command == "set") {
-    if (!storeValue(store, rest[1], type, rest[3], error)) return refuse(error);
+    storeValue(store, rest[1], type, rest[3]);
   } else {
     store->removeKey(rest[1].c_str());
   }

@@ -166,6 +166,17 @@ TEST_F(StoreCommandTest, GetSetAndUnsetAKey) {
   // Unsetting what is not there changes nothing and is no error.
   EXPECT_EQ(store({"unset", "KeyStyleLock"}).status, 0);
   EXPECT_EQ(store({"dump"}).out, "");
+  // A value its type refuses stores nothing.
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"set", "LockActive", "bool", "maybe"},
+                                             {"set", "KeyStyleLock", "int", "2147483648"},
+                                             {"set", "KeyStyleLock", "int", "1x"},
+                                             {"set", "KeyStyleLock", "float", "1"}}) {
+    r = store(bad);
+    EXPECT_EQ(r.status, 1) << bad[3];
+    EXPECT_NE(r.err.find("Try 'velmora store --help'."), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(store({"dump"}).out, "");
 }
 
 TEST_F(StoreCommandTest, SetWarnsOfAKeyOrATypeTheProgramDoesNotRead) {

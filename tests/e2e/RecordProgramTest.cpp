@@ -52,19 +52,19 @@ TEST(RecordWindowTest, ASessionRecordedInAWindowReplaysHeadlessToTheSameStore) {
   std::string drawPattern = " xdotool mousemove --window $w " + px(node(1)) + " mousedown 1; sleep 0.2;";
   for (int n : {2, 3, 6, 9}) drawPattern += " xdotool mousemove --window $w " + px(node(n)) + "; sleep 0.2;";
   drawPattern += " xdotool mouseup 1; sleep 0.8;";
-  const std::string session =
-      "cd " + dir + " && DISPLAY=" + x.name() + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
-      " settings --size 360x600 --lang en --data-dir " + dir + "/window --record " + dir + "/rec.txt >" + dir +
-      "/out.txt 2>" + dir + "/err.txt & pid=$!; export DISPLAY=" + x.name() +
-      "; for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
-      " [ -n \"$w\" ] && break; sleep 0.1; done; sleep 2;"
-      // The password row, the pattern, OK, the pattern again; a screenshot; back leaves.
-      " xdotool mousemove --window $w " +
-      px({360, 775}) + " click 1; sleep 2;" + drawPattern + " xdotool mousemove --window $w " + px({360, 100}) +
-      " click 1; sleep 1;" + drawPattern +
-      " sleep 2; xdotool key --window $w F12; sleep 0.5; xdotool key --window $w Escape;"
-      " for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
-      " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
+  const std::string session = "cd " + dir + " && DISPLAY=" + x.name() + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
+                              " settings --size 360x600 --lang en --data-dir " + dir + "/window --record " + dir +
+                              "/rec.txt >" + dir + "/out.txt 2>" + dir +
+                              "/err.txt & pid=$!; export DISPLAY=" + x.name() +
+                              "; for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
+                              " [ -n \"$w\" ] && break; sleep 0.1; done; sleep 2;"
+                              // The password row, the pattern, OK, the pattern again; a screenshot; back leaves.
+                              " xdotool mousemove --window $w " +
+                              px({360, 775}) + " click 1; sleep 2;" + drawPattern + " xdotool mousemove --window $w " +
+                              px({360, 100}) + " click 1; sleep 1;" + drawPattern +
+                              " sleep 2; xdotool key --window $w F12; sleep 0.5; xdotool key --window $w Escape;"
+                              " for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
+                              " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   const int status = std::system(session.c_str());
   const std::string err = readFile(dir + "/err.txt");
   const std::string recording = readFile(dir + "/rec.txt");
