@@ -354,7 +354,7 @@ int DesktopProgram::main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "store") return StoreCommand::run({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "help") {
-    if (args.size() == 1) {
+    if (args.size() == 1 || (args.size() == 2 && (args[1] == "--help" || args[1] == "-h"))) {
       std::printf("%s", usage());
     } else if (args.size() == 2 && args[1] == "script") {
       std::printf("%s", scriptHelp());

@@ -107,6 +107,7 @@ TEST(CommandLineTest, HelpGoesToStandardOutputAndARefusalIsOneLineAndAPointer) {
       {{"settings", "--help"}, 0, "--lang CODE", ""},
       {{"store", "--help"}, 0, "velmora store unset", ""},
       {{"help", "store"}, 0, "velmora store keys", ""},
+      {{"help", "--help"}, 0, "usage: velmora settings|lock", ""},
       {{"help", "script"}, 0, "drag X1 Y1 X2 Y2", ""},
       {{"--version"}, 0, "velmora 1.", ""},
       {{"settings", "--bogus"}, 1, "", "velmora: unknown option '--bogus'\n" + kTry},
