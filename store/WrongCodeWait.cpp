@@ -48,7 +48,7 @@ void WrongCodeWait::load() {
   const auto time = CheckedRead::readDecimal(StoreKeys::kWrongCodeTime, 0, kMaxTimeMs);
   using Status = CheckedRead::Status;
   if (count.status == Status::Unreadable || time.status == Status::Unreadable) {
-    eng::log("WrongCodeWait: the store can not be read; a wait runs until it can");
+    eng::logWarning("WrongCodeWait: the store can not be read; a wait runs until it can");
     if (!mLoaded) {
       // Nothing known: as after damage, the wait counts from now. Taken again at the next load.
       mCount = kDamagedCount;
@@ -63,7 +63,7 @@ void WrongCodeWait::load() {
   bool rewrite = false;
   if (count.status == Status::Damaged || time.status == Status::Damaged ||
       (storedCount > 0 && time.status == Status::Absent)) {
-    eng::log("WrongCodeWait: the stored count or time of wrong codes is damaged; a wait runs from now");
+    eng::logWarning("WrongCodeWait: the stored count or time of wrong codes is damaged; a wait runs from now");
     storedCount = std::max(storedCount, kDamagedCount);
     storedTime = now;
     rewrite = true;
@@ -82,7 +82,7 @@ void WrongCodeWait::load() {
   }
   mLoaded = true;
   if (mCount > 0 && mLastWrongMs > now) {
-    eng::log("WrongCodeWait: the clock is before the last wrong code; the wait counts from now");
+    eng::logWarning("WrongCodeWait: the clock is before the last wrong code; the wait counts from now");
     mLastWrongMs = now;
     rewrite = true;
   }
@@ -131,5 +131,6 @@ void WrongCodeWait::save() {
   settings->setIntegerForKey(StoreKeys::kWrongCodeCount, mCount);
   settings->setStringForKey(StoreKeys::kWrongCodeTime, std::to_string(mLastWrongMs));
   mUnsaved = !settings->flush();
-  if (mUnsaved) eng::log("WrongCodeWait: the count of wrong codes could not be stored; its wait runs all the same");
+  if (mUnsaved)
+    eng::logWarning("WrongCodeWait: the count of wrong codes could not be stored; its wait runs all the same");
 }
