@@ -439,8 +439,9 @@ int DesktopProgram::main(int argc, char** argv) {
     window->setTraceInput(o.traceInput);
     window->setIcon(files->fullPathForFilename(kWindowIcon));
     if (recorder.isOpen()) {
-      window->setInputWatchers([&recorder](int phase, eng::Vec2 point) { recorder.touch(phase, point); },
-                               [&recorder]() { recorder.backKey(); });
+      window->setInputWatchers({[&recorder](int phase, eng::Vec2 point) { recorder.touch(phase, point); },
+                                [&recorder]() { recorder.backKey(); },
+                                [&recorder](bool foreground) { recorder.pause(foreground); }});
     }
     window->setScreenshotKey([director]() {
       const std::string path = freeScreenshotName();

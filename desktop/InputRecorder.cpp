@@ -50,6 +50,12 @@ void InputRecorder::backKey() {
   line("key back");
 }
 
+void InputRecorder::pause(bool foreground) {
+  if (!mFile) return;
+  waitSinceLast(Clock::now());
+  line("%s", foreground ? "foreground" : "background");
+}
+
 void InputRecorder::finish() {
   if (!mFile) return;
   waitSinceLast(Clock::now());

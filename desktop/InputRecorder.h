@@ -1,6 +1,6 @@
 #pragma once
 // InputRecorder: writes what the user does in a window as a script (down/move/up X Y in
-// design points, key back, with the waits between), so that the session can be replayed
+// design points, key back, background and foreground, with the waits between), so that the session can be replayed
 // headless. Each line is written out as it happens: a session that ends abruptly keeps
 // what was done.
 #include <chrono>
@@ -21,6 +21,8 @@ class InputRecorder {
   // phase: 0 began, 1 moved, 2 ended, 3 cancelled (a cancelled touch is written as its end).
   void touch(int phase, eng::Vec2 point);
   void backKey();
+  // The window minimised (background) or restored (foreground).
+  void pause(bool foreground);
   // The wait up to now, so that a replay runs as long as the session did; closes the file.
   void finish();
   bool isOpen() const { return mFile != nullptr; }

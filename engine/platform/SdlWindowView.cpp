@@ -292,7 +292,7 @@ bool SdlWindowView::pollEvents() {
       static const char* names[] = {"began", "moved", "ended", "cancelled"};
       logNotice("input: touch %s %d %.1f %.1f", names[int(phase)], id, point.x, point.y);
     }
-    if (mTouchWatcher) mTouchWatcher(int(phase), point);
+    if (mWatchers.touch) mWatchers.touch(int(phase), point);
     dispatcher->dispatchTouch(phase, id, point);
   };
   SDL_Event e;
@@ -305,9 +305,11 @@ bool SdlWindowView::pollEvents() {
         // Minimising the window is the desktop's going to the background, restoring it
         // coming back.
         if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && Application::getInstance()) {
+          if (mWatchers.pause && Director::getInstance()->isAnimating()) mWatchers.pause(false);
           Application::getInstance()->applicationDidEnterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && Application::getInstance() &&
                    !Director::getInstance()->isAnimating()) {
+          if (mWatchers.pause) mWatchers.pause(true);
           Application::getInstance()->applicationWillEnterForeground();
         }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
@@ -343,7 +345,7 @@ bool SdlWindowView::pollEvents() {
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
           if (mTraceInput) logNotice("input: key back %s", e.type == SDL_KEYDOWN ? "pressed" : "released");
-          if (e.type == SDL_KEYUP && mBackKeyWatcher) mBackKeyWatcher();
+          if (e.type == SDL_KEYUP && mWatchers.backKey) mWatchers.backKey();
           dispatcher->dispatchKey(KeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
         } else if (e.key.keysym.sym == SDLK_F12 && e.type == SDL_KEYDOWN && mScreenshotKey) {
           mScreenshotKey();

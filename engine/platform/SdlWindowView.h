@@ -42,12 +42,15 @@ class SdlWindowView : public DisplayView {
   void shake();
   // Logs every touch and key that the window delivers (the desktop's --trace-input).
   void setTraceInput(bool trace) { mTraceInput = trace; }
-  // Told of every touch (phase as EventDispatcher::TouchPhase, design point) and every release
-  // of the back key the window delivers, as it delivers them (the desktop's recorder).
-  void setInputWatchers(std::function<void(int phase, Vec2 point)> touch, std::function<void()> backKey) {
-    mTouchWatcher = std::move(touch);
-    mBackKeyWatcher = std::move(backKey);
-  }
+  // Told of what the window delivers, as it delivers it (the desktop's recorder): every touch
+  // (phase as EventDispatcher::TouchPhase, design point), every release of the back key, and
+  // each going to the background (minimised) and back.
+  struct InputWatchers {
+    std::function<void(int phase, Vec2 point)> touch;
+    std::function<void()> backKey;
+    std::function<void(bool foreground)> pause;
+  };
+  void setInputWatchers(InputWatchers watchers) { mWatchers = std::move(watchers); }
   // Called when F12 is pressed (the desktop saves a screenshot).
   void setScreenshotKey(std::function<void()> handler) { mScreenshotKey = std::move(handler); }
   // The window's icon, from a picture file (shown when the window opens, if it is not open
@@ -77,8 +80,7 @@ class SdlWindowView : public DisplayView {
   bool mMouseDown = false;
   unsigned long long mLastTick = 0;
   bool mTraceInput = false;
-  std::function<void(int, Vec2)> mTouchWatcher;
-  std::function<void()> mBackKeyWatcher;
+  InputWatchers mWatchers;
   std::function<void()> mScreenshotKey;
   int mShakeFrames = 0;
   int mWindowX = 0, mWindowY = 0;

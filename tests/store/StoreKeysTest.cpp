@@ -34,9 +34,9 @@ TEST(StoreKeysTest, NumberedKeysAreFoundWithinTheirCount) {
     const char* key;
     bool known;
   } cases[] = {
-      {"KeyItemLock0", true}, {"KeyItemLock8", true},  {"KeyItemLock9", false}, {"KeyItemLock", false},
-      {"KeyItemLock01", false}, {"KeyItemLock-1", false}, {"number_pin3", true}, {"number_pin4", false},
-      {"KeyPosLock8", true},  {"LockActive", true},    {"LockActive0", false},  {"lockactive", false},
+      {"KeyItemLock0", true},   {"KeyItemLock8", true},   {"KeyItemLock9", false}, {"KeyItemLock", false},
+      {"KeyItemLock01", false}, {"KeyItemLock-1", false}, {"number_pin3", true},   {"number_pin4", false},
+      {"KeyPosLock8", true},    {"LockActive", true},     {"LockActive0", false},  {"lockactive", false},
   };
   for (const auto& c : cases) EXPECT_EQ(StoreKeys::findKnownKey(c.key) != nullptr, c.known) << c.key;
 }
