@@ -57,7 +57,7 @@ void DataLoader::onHttpRequestCompletedOrvik(eng::HttpClient*, eng::HttpResponse
     // An answer that is not what was asked for (a proxy's HTML page) is no better than none,
     // and must never replace the last good copy.
     if (mAccept && !mAccept(text)) {
-      eng::log("%s: the answer is not what was asked for", mUrl.c_str());
+      eng::logWarning("%s: the answer is not what was asked for", mUrl.c_str());
       ok = false;
     }
   }
@@ -96,7 +96,7 @@ void DataLoader::processData(const std::string& path) {
     return;
   }
   if (mAccept && !mAccept(text)) {
-    eng::log("%s: the cached copy is not usable", path.c_str());
+    eng::logWarning("%s: the cached copy is not usable", path.c_str());
     fail();
     return;
   }

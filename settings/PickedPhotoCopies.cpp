@@ -18,7 +18,7 @@ std::size_t PickedPhotoCopies::removeUnused() {
 
   std::vector<eng::UserDefault::Entry> entries;
   if (!eng::UserDefault::getInstance()->listEntries(entries)) {
-    eng::log("the settings cannot be read: the copies of picked photos are kept");
+    eng::logWarning("the settings cannot be read: the copies of picked photos are kept");
     return 0;
   }
   // Kept by name: a setting that names a copy by another spelling of the folder still keeps it.

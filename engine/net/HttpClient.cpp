@@ -362,7 +362,7 @@ std::uint64_t HttpClient::send(HttpRequest* request) {
   }
   const std::string wire = encodeUrl(request->getUrl());
   if (wire.empty()) {
-    log("HttpClient: not a valid link: %s", request->getUrl().c_str());
+    logWarning("HttpClient: not a valid link: %s", request->getUrl().c_str());
     Result refused;
     refused.error = "not a valid link";
     mWorker->post(id, std::move(refused));
