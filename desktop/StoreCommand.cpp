@@ -82,6 +82,18 @@ void storeValue(eng::UserDefault* store, const std::string& key, Type type, cons
       break;
   }
 }
+// A key the program does not read, or reads as another type, is stored with a warning.
+void warnOfUnreadKey(const std::string& key, Type type) {
+  const StoreKeys::KnownKey* known = StoreKeys::findKnownKey(key);
+  auto article = [](Type t) { return t == Type::Int ? "an" : "a"; };
+  if (!known) {
+    std::fprintf(stderr, "velmora: warning: the program reads no key '%s' (see 'velmora store keys')\n", key.c_str());
+  } else if (known->type != type) {
+    std::fprintf(stderr, "velmora: warning: the program reads '%s' as %s %s; %s %s there reads as its default\n",
+                 key.c_str(), article(known->type), eng::UserDefault::typeName(known->type), article(type),
+                 eng::UserDefault::typeName(type));
+  }
+}
 }  // namespace
 
 const char* StoreCommand::usage() {
@@ -164,16 +176,6 @@ int StoreCommand::run(const std::vector<std::string>& args) {
     if (!typeFromName(rest[2], type)) return refuse("TYPE is bool, int or string, got '" + rest[2] + "'");
     std::string error;
     if (!checkValue(type, rest[3], error)) return refuse(error);
-    const StoreKeys::KnownKey* known = StoreKeys::findKnownKey(rest[1]);
-    if (!known) {
-      std::fprintf(stderr, "velmora: warning: the program reads no key '%s' (see 'velmora store keys')\n",
-                   rest[1].c_str());
-    } else if (known->type != type) {
-      auto article = [](Type t) { return t == Type::Int ? "an" : "a"; };
-      std::fprintf(stderr, "velmora: warning: the program reads '%s' as %s %s; %s %s there reads as its default\n",
-                   rest[1].c_str(), article(known->type), eng::UserDefault::typeName(known->type), article(type),
-                   rest[2].c_str());
-    }
   }
 
   // These commands inspect and edit: nothing is made that is not there, and a store they
@@ -194,7 +196,6 @@ int StoreCommand::run(const std::vector<std::string>& args) {
   }
   auto* store = eng::UserDefault::getInstance();
   if (!store->isOpen()) return fail(store->lastError());
-  std::string error;
   if (command == "dump" || command == "get") {
     std::vector<eng::UserDefault::Entry> entries;
     if (!store->listEntries(entries)) return fail(store->lastError());
@@ -215,5 +216,7 @@ int StoreCommand::run(const std::vector<std::string>& args) {
     store->removeKey(rest[1].c_str());
   }
   if (!store->flush()) return fail("could not write the store: " + store->lastError());
+  // Stored all the same; told once the store took it, so that a refusal stays one line.
+  if (command == "set") warnOfUnreadKey(rest[1], type);
   return 0;
 }

@@ -62,12 +62,12 @@ CheckedRead::Result<T> read(const char* key, const Check& valid) {
   // A write of this program's own not yet flushed is no damage of the file: the copy is older.
   const Stored copy = row.pending ? Stored{} : store->inspectCopy(key);
   if (!row.pending && validValue(copy, valid, result.value)) {
-    eng::log("CheckedRead: \"%s\" is damaged in the store; the copy's value is taken", key);
+    eng::logWarning("CheckedRead: \"%s\" is damaged in the store; the copy's value is taken", key);
     store->restoreFromCopy(key);
     result.status = Status::Valid;
     return result;
   }
-  eng::log("CheckedRead: \"%s\" is damaged and the copy holds no good value for it", key);
+  eng::logWarning("CheckedRead: \"%s\" is damaged and the copy holds no good value for it", key);
   result.value = T{};
   result.status = Status::Damaged;
   return result;

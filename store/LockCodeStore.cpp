@@ -102,7 +102,7 @@ DigestRead readStoredDigest(const char* saltKey, const char* digestKey) {
     read.form = DigestForm::Valid;
     return read;
   }
-  eng::log("LockCodeStore: the stored code (%s) is damaged; it counts as stored and matches nothing", saltKey);
+  eng::logWarning("LockCodeStore: the stored code (%s) is damaged; it counts as stored and matches nothing", saltKey);
   read.form = DigestForm::Damaged;
   return read;
 }

@@ -13,7 +13,7 @@ std::optional<bool> LockSettings::lockActive() {
     case CheckedRead::Status::Absent:
       return false;
     case CheckedRead::Status::Damaged:
-      eng::log("LockSettings: the lock's switch is damaged; it counts as on");
+      eng::logWarning("LockSettings: the lock's switch is damaged; it counts as on");
       return true;
     case CheckedRead::Status::Unreadable:
       break;
@@ -32,7 +32,7 @@ std::optional<int> LockSettings::lockStyle() {
       // A style without a code would open at a touch.
       const int chosen =
           !LockCodeStore::hasPattern() && LockCodeStore::hasPin() ? StoreKeys::kStylePhone : StoreKeys::kStylePattern;
-      eng::log("LockSettings: the lock's style is damaged; the style with a stored code (%d) is used", chosen);
+      eng::logWarning("LockSettings: the lock's style is damaged; the style with a stored code (%d) is used", chosen);
       return chosen;
     }
     case CheckedRead::Status::Unreadable:

@@ -61,6 +61,7 @@ inline constexpr KnownKey kKnownKeys[] = {
     {kStyleLock, eng::UserDefault::Type::Int, 0, "0 the pattern lock, any other value the phone-style lock"},
     {kBackground, eng::UserDefault::Type::String, 0, "the chosen background (\"\" the default)"},
     {kItemLockStem, eng::UserDefault::Type::String, 9, "the pictures of the nine pattern nodes"},
+    {kStoreReset, eng::UserDefault::Type::Bool, 0, "the settings were started afresh; the menu says so once"},
     {kBgService, eng::UserDefault::Type::String, 0, "base address of the background-list service"},
     {kPinSalt, eng::UserDefault::Type::String, 0, "salt of the passcode's digest"},
     {kPinDigest, eng::UserDefault::Type::String, 0, "digest of the passcode"},

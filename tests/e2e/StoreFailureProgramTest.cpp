@@ -62,7 +62,12 @@ TEST_P(RefusedStoreTest, ExitsOneWithAMessageAndLeavesTheFilesAlone) {
   EXPECT_NE(r.err.find("velmora: "), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   if (args[0] == "store") {
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    // One line of reason; a wrong command line adds its pointer to the help.
+    const std::string pointer = "Try 'velmora store --help'.\n";
+    std::string reason = r.err;
+    if (reason.size() > pointer.size() && reason.compare(reason.size() - pointer.size(), pointer.size(), pointer) == 0)
+      reason.resize(reason.size() - pointer.size());
+    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << "one line: " << r.err;
     EXPECT_EQ(snapshot(mDir), before) << "the store commands only read and edit";
   }
   for (const auto& item : fs::directory_iterator(mDir))

@@ -62,7 +62,7 @@ TEST_P(WindowCloseProgramTest, ClosingTheWindowIsNoUnlock) {
   // Once the window is there it is asked to close, again every half second while the program
   // runs (a loaded machine may map it late); 9 when the program outlives all that.
   const std::string cmd = "export DISPLAY=" + x.name() + "; SDL_AUDIODRIVER=dummy " + VELMORA_BINARY + " " + c.mode +
-                          " --trace-input --size 360x600 --data-dir " + mDir + " 2>" + err +
+                          " --trace-input --verbose --size 360x600 --data-dir " + mDir + " 2>" + err +
                           " & pid=$!;"
                           " for i in $(seq 300); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
                           " [ -n \"$w\" ] && break; sleep 0.1; done;"
