@@ -112,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     {"store", "set", "--data-dir", "DIR/missing", "LockActive", "bool", "false"}},
         RefusedCase{"DumpOfAStoreThatIsNotADatabase", storeNotADatabase, {"store", "dump", "--data-dir", "DIR"}},
+        RefusedCase{
+            "GetFromAFolderThatDoesNotExist", nullptr, {"store", "get", "--data-dir", "DIR/missing", "LockActive"}},
+        RefusedCase{
+            "UnsetInAFolderThatDoesNotExist", nullptr, {"store", "unset", "--data-dir", "DIR/missing", "LockActive"}},
+        RefusedCase{
+            "GetFromAStoreThatIsNotADatabase", storeNotADatabase, {"store", "get", "--data-dir", "DIR", "LockActive"}},
+        RefusedCase{"UnsetInAStoreThatIsNotADatabase",
+                    storeNotADatabase,
+                    {"store", "unset", "--data-dir", "DIR", "LockActive"}},
         RefusedCase{"SetIntoAStoreThatIsNotADatabase",
                     storeNotADatabase,
                     {"store", "set", "--data-dir", "DIR", "LockActive", "bool", "false"}},
