@@ -67,7 +67,7 @@ class SdlWindowView : public DisplayView {
   void updateFrameSize();
   void showIcon();
   static constexpr int kIconSide = 256;
-  cairo_surface_t* mIcon = nullptr;  // the icon, decoded
+  cairo_surface_t* mIcon = nullptr;        // the icon, decoded
   std::unique_ptr<WakeWatch> mClockWatch;  // wakes the sleeping loop when the clock is set
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
