@@ -3,7 +3,6 @@
 // wait and again after a restart inside it, taken once it is over, and a count that starts
 // afresh after the right code.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 #include <unistd.h>
 
@@ -13,30 +12,15 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/CodeDigest.h"
 #include "tests/support/ProgramRunner.h"
 
+using testsupport::digestOf;
 using testsupport::readFile;
 using testsupport::runVelmora;
 using testsupport::writeFile;
 
 namespace {
-
-std::pair<std::string, std::string> digestOf(const std::string& code) {
-  unsigned char salt[16];
-  for (int i = 0; i < 16; ++i) salt[i] = (unsigned char)(i * 29 + 3);
-  unsigned char out[32];
-  PKCS5_PBKDF2_HMAC(code.data(), int(code.size()), salt, sizeof salt, 10000, EVP_sha256(), sizeof out, out);
-  auto hex = [](const unsigned char* data, std::size_t n) {
-    std::string text;
-    char b[3];
-    for (std::size_t i = 0; i < n; ++i) {
-      std::snprintf(b, sizeof b, "%02x", data[i]);
-      text += b;
-    }
-    return text;
-  };
-  return {hex(salt, sizeof salt), hex(out, sizeof out)};
-}
 
 // The first visible label whose text starts with prefix, or "".
 std::string visibleLabelStarting(const rapidjson::Value& node, const std::string& prefix) {

@@ -16,22 +16,13 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/storage/UserDefault.h"
+#include "tests/support/ProgramRunner.h"
 
 namespace {
 
 using eng::UserDefault;
 using Stored = UserDefault::Stored;
 namespace fs = std::filesystem;
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 void sql(const std::string& db, const std::string& statement) {
   sqlite3* handle = nullptr;
@@ -114,10 +105,11 @@ struct FileDamage {
 
 TEST_F(StoreBackupTest, ADamagedStoreIsRestoredFromTheCopyAndKeptAside) {
   const FileDamage damages[] = {
-      {"empty", [](const std::string& p) { writeBytes(p, ""); }},
-      {"zeroed", [](const std::string& p) { writeBytes(p, std::string(readBytes(p).size(), '\0')); }},
-      {"cut short", [](const std::string& p) { writeBytes(p, readBytes(p).substr(0, 5000)); }},
-      {"not a database", [](const std::string& p) { writeBytes(p, "LockActive=false\n"); }},
+      {"empty", [](const std::string& p) { testsupport::writeFile(p, ""); }},
+      {"zeroed",
+       [](const std::string& p) { testsupport::writeFile(p, std::string(testsupport::readFile(p).size(), '\0')); }},
+      {"cut short", [](const std::string& p) { testsupport::writeFile(p, testsupport::readFile(p).substr(0, 5000)); }},
+      {"not a database", [](const std::string& p) { testsupport::writeFile(p, "LockActive=false\n"); }},
       {"a value changed behind the store's back",
        [](const std::string& p) { sql(p, "UPDATE kv SET value = '/x.jpg' WHERE key = 'KeyBackground'"); }},
       {"missing", [](const std::string& p) { fs::remove(p); }},
@@ -129,7 +121,7 @@ TEST_F(StoreBackupTest, ADamagedStoreIsRestoredFromTheCopyAndKeptAside) {
     fs::create_directory(mDir);
     mLog.clear();
     seed();
-    const std::string damaged = (damage.apply(db()), readBytes(db()));
+    const std::string damaged = (damage.apply(db()), testsupport::readFile(db()));
     const bool wasThere = fs::exists(db());
     expectSeeded();
     EXPECT_FALSE(store()->wasReset());
@@ -137,7 +129,7 @@ TEST_F(StoreBackupTest, ADamagedStoreIsRestoredFromTheCopyAndKeptAside) {
     EXPECT_EQ(setAside(), wasThere ? 1u : 0u);
     for (const auto& name : files()) {
       if (name.rfind("settings.db.broken-", 0) == 0) {
-        EXPECT_EQ(readBytes(mDir + name), damaged);
+        EXPECT_EQ(testsupport::readFile(mDir + name), damaged);
       }
     }
     // The restored store is whole: the next start finds nothing to do.
@@ -150,8 +142,8 @@ TEST_F(StoreBackupTest, ADamagedStoreIsRestoredFromTheCopyAndKeptAside) {
 
 TEST_F(StoreBackupTest, WithBothDamagedANewStoreStartsAndSaysSo) {
   seed();
-  writeBytes(db(), std::string(4096, '\0'));
-  writeBytes(copy(), "not a copy");
+  testsupport::writeFile(db(), std::string(4096, '\0'));
+  testsupport::writeFile(copy(), "not a copy");
   EXPECT_EQ(store()->readBool("LockActive"), std::optional<bool>(false));
   EXPECT_TRUE(store()->wasReset());
   EXPECT_TRUE(logMentions("its copy can not be used"));
@@ -165,21 +157,21 @@ TEST_F(StoreBackupTest, WithBothDamagedANewStoreStartsAndSaysSo) {
   store()->setBoolForKey("LockActive", true);
   ASSERT_TRUE(store()->flush());
   restart();
-  writeBytes(db(), "");
+  testsupport::writeFile(db(), "");
   EXPECT_EQ(store()->readBool("LockActive"), std::optional<bool>(true));
   EXPECT_FALSE(store()->wasReset());
 }
 
 TEST_F(StoreBackupTest, AGoodCopyThatCannotBeWrittenOutYetIsNoReasonToStartAfresh) {
   seed();
-  writeBytes(db(), "");
+  testsupport::writeFile(db(), "");
   // Where the restored file would be written, a folder (as a full disk would refuse it).
   ASSERT_TRUE(fs::create_directory(db() + "-restored"));
-  writeBytes(db() + "-restored/inside", "x");
+  testsupport::writeFile(db() + "-restored/inside", "x");
   EXPECT_FALSE(store()->readBool("LockActive").has_value()) << "a failure, never a default";
   EXPECT_FALSE(store()->wasReset());
   EXPECT_EQ(setAside(), 0u);
-  EXPECT_EQ(readBytes(db()), "");
+  EXPECT_EQ(testsupport::readFile(db()), "");
   // Once it can be written, the next read restores the store.
   fs::remove_all(db() + "-restored");
   expectSeeded();
@@ -197,31 +189,31 @@ TEST_F(StoreBackupTest, AlteredValuesWithoutACopyAreUsedAsTheyAre) {
 
 TEST_F(StoreBackupTest, ACopyThatCannotBeWrittenLeavesTheFlushDoneAndTheCopyBefore) {
   seed();
-  const std::string before = readBytes(copy());
+  const std::string before = testsupport::readFile(copy());
   // A folder where the new copy would be written.
   ASSERT_TRUE(fs::create_directory(copy() + "-new"));
   ASSERT_TRUE(fs::exists(copy() + "-new"));
-  writeBytes(copy() + "-new/inside", "x");
+  testsupport::writeFile(copy() + "-new/inside", "x");
   store()->setIntegerForKey("KeyStyleLock", 0);
   EXPECT_TRUE(store()->flush()) << "the values are stored";
   EXPECT_TRUE(logMentions("the copy of the store was not written"));
-  EXPECT_EQ(readBytes(copy()), before);
+  EXPECT_EQ(testsupport::readFile(copy()), before);
   restart();
   EXPECT_EQ(store()->readInteger("KeyStyleLock", 7), std::optional<int>(0));
 }
 
 TEST_F(StoreBackupTest, WithoutRepairsADamagedStoreIsAnErrorAndEveryFileStaysAsItWas) {
   seed();
-  writeBytes(db(), "LockActive=false\n");
+  testsupport::writeFile(db(), "LockActive=false\n");
   const auto before = files();
-  const std::string copyBytes = readBytes(copy());
+  const std::string copyBytes = testsupport::readFile(copy());
   UserDefault::setRepairs(false);
   EXPECT_FALSE(store()->readBool("LockActive").has_value());
   EXPECT_FALSE(store()->isOpen());
   EXPECT_NE(store()->lastError().find("is damaged"), std::string::npos) << store()->lastError();
   EXPECT_EQ(files(), before);
-  EXPECT_EQ(readBytes(db()), "LockActive=false\n");
-  EXPECT_EQ(readBytes(copy()), copyBytes);
+  EXPECT_EQ(testsupport::readFile(db()), "LockActive=false\n");
+  EXPECT_EQ(testsupport::readFile(copy()), copyBytes);
 }
 
 // The rows as the checked reads see them: absent, present, or there but not a value.

@@ -19,21 +19,12 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/storage/UserDefault.h"
+#include "tests/support/ProgramRunner.h"
 
 namespace {
 
 using eng::UserDefault;
 namespace fs = std::filesystem;
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // A second connection to the store file, standing for another program that holds it.
 class OtherConnection {
@@ -316,7 +307,7 @@ TEST_P(BrokenStoreTest, ReadsDefaultsKeepsTheBytesAsideAndStartsAfresh) {
 
   auto copies = brokenCopies();
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(readBytes(mDir + copies[0]), original);
+  EXPECT_EQ(testsupport::readFile(mDir + copies[0]), original);
 
   store()->setIntegerForKey("KeyStyleLock", 1);
   ASSERT_TRUE(store()->flush());
@@ -326,7 +317,7 @@ TEST_P(BrokenStoreTest, ReadsDefaultsKeepsTheBytesAsideAndStartsAfresh) {
 }
 
 std::string writeGarbage(const std::string& dir, const std::string& bytes) {
-  writeBytes(dir + "settings.db", bytes);
+  testsupport::writeFile(dir + "settings.db", bytes);
   return bytes;
 }
 
@@ -347,10 +338,10 @@ std::string damagedStore(const std::string& dir) {
     db.exec("CREATE TABLE kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)");
     db.exec("INSERT INTO kv VALUES('KeyStyleLock', 1, 1)");
   }
-  std::string bytes = readBytes(dir + "settings.db");
+  std::string bytes = testsupport::readFile(dir + "settings.db");
   EXPECT_GE(bytes.size(), 8192u);
   for (std::size_t i = 4096; i < 8192 && i < bytes.size(); ++i) bytes[i] = '\xa5';
-  writeBytes(dir + "settings.db", bytes);
+  testsupport::writeFile(dir + "settings.db", bytes);
   return bytes;
 }
 
@@ -361,7 +352,7 @@ std::string foreignDatabase(const std::string& dir) {
     db.exec("CREATE TABLE kv(name TEXT, score REAL)");
     db.exec("INSERT INTO kv VALUES('x', 1.5)");
   }
-  return readBytes(dir + "settings.db");
+  return testsupport::readFile(dir + "settings.db");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -378,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What a crash of the file system leaves: our store is never empty once made, so this is a
 // damaged one, not a first start.
 TEST_F(UserDefaultTest, AnEmptyFileWithoutACopyIsDamageAndStartsAfreshSayingSo) {
-  writeBytes(dbPath(), "");
+  testsupport::writeFile(dbPath(), "");
   EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock", 7), 7);
   EXPECT_TRUE(store()->wasReset());
   EXPECT_TRUE(logMentions("starting a new store"));
@@ -407,20 +398,20 @@ TEST_F(UserDefaultTest, ASetAsideNeverReplacesAnEarlierCopy) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::string name = std::string("settings.db.broken-") + stamp;
-    writeBytes(mDir + name, "earlier " + name);
+    testsupport::writeFile(mDir + name, "earlier " + name);
     earlier.push_back(name);
   }
-  writeBytes(dbPath(), "not a database 1");
+  testsupport::writeFile(dbPath(), "not a database 1");
   EXPECT_EQ(store()->getIntegerForKey("k", 5), 5);
   restart();
-  writeBytes(dbPath(), "not a database 2");
+  testsupport::writeFile(dbPath(), "not a database 2");
   EXPECT_EQ(store()->getIntegerForKey("k", 5), 5);
 
   auto copies = brokenCopies();
   ASSERT_EQ(copies.size(), earlier.size() + 2);
   std::multiset<std::string> contents;
-  for (const auto& name : copies) contents.insert(readBytes(mDir + name));
-  for (const auto& name : earlier) EXPECT_EQ(readBytes(mDir + name), "earlier " + name);
+  for (const auto& name : copies) contents.insert(testsupport::readFile(mDir + name));
+  for (const auto& name : earlier) EXPECT_EQ(testsupport::readFile(mDir + name), "earlier " + name);
   EXPECT_EQ(contents.count("not a database 1"), 1u);
   EXPECT_EQ(contents.count("not a database 2"), 1u);
 }
@@ -429,7 +420,7 @@ TEST_F(UserDefaultTest, ASetAsideNeverReplacesAnEarlierCopy) {
 // file is left exactly as it is. Reads fail instead of reading as missing keys.
 TEST_F(UserDefaultTest, AFolderInPlaceOfTheFileIsAnErrorAndLeftAlone) {
   ASSERT_TRUE(fs::create_directory(dbPath()));
-  writeBytes(dbPath() + "/inside.txt", "keep me");
+  testsupport::writeFile(dbPath() + "/inside.txt", "keep me");
 
   EXPECT_FALSE(store()->readBool("LockActive").has_value());
   EXPECT_FALSE(store()->isOpen());
@@ -444,7 +435,7 @@ TEST_F(UserDefaultTest, AFolderInPlaceOfTheFileIsAnErrorAndLeftAlone) {
   EXPECT_FALSE(store()->flush());
   EXPECT_TRUE(brokenCopies().empty());
   EXPECT_TRUE(fs::is_directory(dbPath()));
-  EXPECT_EQ(readBytes(dbPath() + "/inside.txt"), "keep me");
+  EXPECT_EQ(testsupport::readFile(dbPath() + "/inside.txt"), "keep me");
 }
 
 TEST_F(UserDefaultTest, APipeInPlaceOfTheFileIsAnErrorAndNeverWaitedOn) {
@@ -473,7 +464,7 @@ TEST_F(UserDefaultTest, AnUnreadableFileIsAnErrorAndKeepsItsBytes) {
   store()->setIntegerForKey("KeyStyleLock", 1);
   ASSERT_TRUE(store()->flush());
   restart();
-  const std::string original = readBytes(dbPath());
+  const std::string original = testsupport::readFile(dbPath());
   ASSERT_EQ(chmod(dbPath().c_str(), 0), 0);
   // Root reads every file, so the store is opened by an unprivileged child process.
   const bool asRoot = geteuid() == 0;
@@ -505,12 +496,12 @@ TEST_F(UserDefaultTest, AnUnreadableFileIsAnErrorAndKeepsItsBytes) {
   EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "a write into an unreadable store was reported saved";
 
   EXPECT_TRUE(brokenCopies().empty());
-  EXPECT_EQ(readBytes(dbPath()), original);
+  EXPECT_EQ(testsupport::readFile(dbPath()), original);
   EXPECT_EQ(store()->getIntegerForKey("KeyStyleLock", 7), 1);
 }
 
 TEST_F(UserDefaultTest, AnUnusableWritableFolderIsAnErrorNotAStoreInMemory) {
-  writeBytes(mDir + "plain", "a file, not a folder");
+  testsupport::writeFile(mDir + "plain", "a file, not a folder");
   eng::FileUtils::getInstance()->setWritablePath(mDir + "plain/velmora");
 
   EXPECT_FALSE(store()->readBool("LockActive").has_value());
@@ -518,7 +509,7 @@ TEST_F(UserDefaultTest, AnUnusableWritableFolderIsAnErrorNotAStoreInMemory) {
   EXPECT_FALSE(mLog.empty());
   store()->setBoolForKey("LockActive", true);
   EXPECT_FALSE(store()->flush()) << "nothing can be saved";
-  EXPECT_EQ(readBytes(mDir + "plain"), "a file, not a folder");
+  EXPECT_EQ(testsupport::readFile(mDir + "plain"), "a file, not a folder");
 
   restart();
   eng::FileUtils::getInstance()->setWritablePath(mDir);
