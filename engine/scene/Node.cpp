@@ -334,8 +334,11 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8
   std::size_t i = 0;
   for (; i < mChildren.size() && mChildren[i]->mLocalZOrder < 0; ++i)
     mChildren[i]->visit(renderer, toWorld, displayed, mCascadeOpacity);
-  draw(renderer, toWorld, displayed / 255.f);
+  // Where it lies is known before drawing; a node wholly outside the part of the frame being
+  // drawn again would only be clipped away, pixel by pixel: it is left out. (An empty box is a
+  // node that says nothing of its size: it is drawn.)
   noteDrawn(renderer, toWorld);
+  if (!mBoundsKnown || renderer.reaches(mDrawnBounds)) draw(renderer, toWorld, displayed / 255.f);
   for (; i < mChildren.size(); ++i) mChildren[i]->visit(renderer, toWorld, displayed, mCascadeOpacity);
 }
 

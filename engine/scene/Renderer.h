@@ -33,6 +33,13 @@ class Renderer {
     int x = 0, y = 0, w = 0, h = 0;
   };
   const Area& drawnArea() const { return mArea; }
+  // Whether device pixels in bounds may lie in the part of the frame being drawn: false only
+  // for a box with an area wholly outside it.
+  bool reaches(const Rect& bounds) const {
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0)) return true;
+    return bounds.getMaxX() > mArea.x && bounds.getMinX() < mArea.x + mArea.w && bounds.getMaxY() > mArea.y &&
+           bounds.getMinY() < mArea.y + mArea.h;
+  }
   // Frames drawn straight into pixels that someone else owns (a window's own surface, in
   // cairo's byte order), so that a frame exists once: width x height pixels, stride bytes a
   // row, used while the frame is of that size. Null goes back to a surface of its own. The
