@@ -84,6 +84,39 @@ TEST_F(ChangedAreaTest, AHiddenNodeLeavesItsAreaRedrawnAndAShownOneItsNewArea) {
   EXPECT_TRUE(partial == whole);
 }
 
+// Nodes wholly outside the area are left out; one whose box only reaches into it (at an edge,
+// or turned, its corner) is drawn there, and the picture is still that of a whole redraw.
+TEST_F(ChangedAreaTest, OnlyNodesReachingIntoTheAreaAreDrawn) {
+  struct Counted : Sprite {
+    int* draws = nullptr;
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, float alpha) override {
+      ++*draws;
+      Sprite::draw(renderer, nodeToWorld, alpha);
+    }
+  };
+  auto counted = [this](int* draws, Vec2 at, float rotation) {
+    auto* s = new Counted();
+    s->autorelease();
+    s->setSpriteFrame(solid(30, 30, 0.9, 0.9, 0.2, 0.8)->getSpriteFrame());
+    s->draws = draws;
+    s->setPosition(at);
+    s->setRotation(rotation);
+    scene()->addChild(s);
+  };
+  int far = 0, edge = 0, turned = 0;
+  counted(&far, Vec2(600, 100), 0);
+  counted(&edge, Vec2(200 + 20 + 14, 300), 0);               // its left edge just inside the small node's box
+  counted(&turned, Vec2(200 - 20 - 19, 300 + 20 + 19), 45);  // its bounding box over the top left corner
+  director()->renderFrame();
+  ASSERT_EQ(far + edge + turned, 3);
+  std::vector<uint32_t> partial, whole;
+  changedThenWhole([&] { mSmall->setOpacity(100); }, partial, whole);
+  EXPECT_EQ(far, 2);  // the whole frame only
+  EXPECT_EQ(edge, 3);
+  EXPECT_EQ(turned, 3);
+  EXPECT_TRUE(partial == whole);
+}
+
 TEST_F(ChangedAreaTest, WhatCannotBeBoundedRedrawsTheWholeFrame) {
   auto* shapes = DrawNode::create();
   scene()->addChild(shapes);
