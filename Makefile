@@ -5,7 +5,7 @@
 # make install  install into PREFIX (default /usr/local); DESTDIR is honoured
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make test-tsan  the suite under ThreadSanitizer
-# make bench  run the benchmarks
+# make bench  run the benchmarks (BENCH_ARGS=--strict: fail when a figure misses its goal)
 # make fuzz   build the fuzz targets with clang and libFuzzer, run each for a fixed number of inputs
 # make format / format-check   format the C++ sources / report the files that differ
 # make tidy   clang-tidy over the sources; any finding fails
@@ -13,6 +13,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS ?=
+BENCH_ARGS ?=
 PREFIX ?= /usr/local
 
 .PHONY: all deps deps-run build build-program run test test-asan test-tsan bench fuzz format format-check tidy install clean
@@ -65,7 +66,7 @@ test-tsan: deps
 	  $(MAKE) --no-print-directory BUILD=build-tsan CMAKE_FLAGS="-DVELMORA_TSAN=ON $(CMAKE_FLAGS)" test
 
 bench: deps build
-	@$(BUILD)/velmora_bench
+	@$(BUILD)/velmora_bench $(BENCH_ARGS)
 
 fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \

@@ -3,19 +3,23 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/Application.h"
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
 #include "engine/image/TextureCache.h"
+#include "engine/platform/SdlWindowView.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/HeadlessView.h"
 #include "engine/storage/UserDefault.h"
 #include "store/Res.h"
 
-void startEngine(const std::string& dataDir, int width, int height) {
+namespace {
+void freshEngine(const std::string& dataDir) {
   eng::Director::reset();
   app::Application::resetInstanceForTests();
   eng::UserDefault::destroyInstance();
@@ -23,11 +27,42 @@ void startEngine(const std::string& dataDir, int width, int height) {
   auto* files = eng::FileUtils::getInstance();
   files->setResourceRoot(std::string(VELMORA_SOURCE_DIR) + "/resources/");
   files->setWritablePath(dataDir);
-  auto* view = eng::HeadlessView::create(float(width), float(height));
+}
+
+void showOn(eng::DisplayView* view) {
   view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
   eng::Director::getInstance()->setDisplayView(view);
+}
+
+void runApplication() {
   eng::Director::getInstance()->runWithScene(app::Application::getInstance());
   Res::initRes(1);
+}
+}  // namespace
+
+void startEngine(const std::string& dataDir, int width, int height) {
+  freshEngine(dataDir);
+  showOn(eng::HeadlessView::create(float(width), float(height)));
+  runApplication();
+}
+
+bool startEngineInWindow(const std::string& dataDir, const std::string& display, int width, int height) {
+  freshEngine(dataDir);
+  setenv("DISPLAY", display.c_str(), 1);
+  std::string why;
+  eng::SdlWindowView* window = eng::SdlWindowView::create("velmora bench", width, height, &why);
+  if (!window) {
+    std::fprintf(stderr, "bench: %s\n", why.c_str());
+    return false;
+  }
+  showOn(window);
+  if (!window->open()) {
+    std::fprintf(stderr, "bench: %s\n", window->openError().c_str());
+    eng::Director::reset();
+    return false;
+  }
+  runApplication();
+  return true;
 }
 
 void stopEngine() {

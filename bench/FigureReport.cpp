@@ -1,8 +1,9 @@
 // `make bench`: every figure beside a baseline measured in the same run, with the ratio (the
 // machine is shared and noisy; only ratios hold from run to run). A frame is the median of many;
 // frame figures and whole-program figures are medians of runs taken in turn with their
-// baselines. With --benchmark_* arguments the program runs the finer benchmarks of this folder
-// instead.
+// baselines. A figure with a goal says whether it met it; the report ends with the goals
+// missed (--strict: exit 1 then). With --benchmark_* arguments the program runs the finer
+// benchmarks of this folder instead.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -69,17 +70,68 @@ std::string spread(const std::vector<double>& v) {
   return text;
 }
 
-// One figure: the median of its runs and their range (min..max), beside the baseline's.
+// A goal as the report writes it: "<= 2x" bounds the ratio to the baseline, "< 1%" or
+// "<= 0.2/s" the figure's own median; "-" is none.
+struct Goal {
+  bool set = false, ratio = false, strict = false;
+  double bound = 0;
+};
+
+Goal parseGoal(const char* text) {
+  Goal goal;
+  std::size_t at = 0;
+  if (std::strncmp(text, "<=", 2) == 0) {
+    at = 2;
+  } else if (text[0] == '<') {
+    at = 1;
+    goal.strict = true;
+  } else {
+    return goal;
+  }
+  char* end = nullptr;
+  goal.bound = std::strtod(text + at, &end);
+  if (end == text + at) return goal;
+  while (*end == ' ') ++end;
+  goal.set = true;
+  goal.ratio = *end == 'x';
+  return goal;
+}
+
+// The goals checked so far, and the figures that missed theirs.
+int gGoals = 0;
+std::vector<std::string> gMissed;
+
+// One figure: the median of its runs and their range (min..max), beside the baseline's, the
+// ratio, and its goal, said plainly when it is missed.
 void line(const char* figure, const std::vector<double>& values, const char* unit, const char* baseline,
           const std::vector<double>& bases, const char* goal) {
   const double value = median(values), base = median(bases);
-  std::printf("%-52s %9.3f %-3s %-19s | %-44s %9.3f %-3s %-19s | ratio %6.2fx  (goal %s)\n", figure, value, unit,
-              spread(values).c_str(), baseline, base, unit, spread(bases).c_str(), base > 0 ? value / base : 0, goal);
+  char ratio[16] = "     -";
+  if (base > 0) std::snprintf(ratio, sizeof ratio, "%6.2fx", value / base);
+  std::string verdict;
+  const Goal g = parseGoal(goal);
+  if (g.set) {
+    ++gGoals;
+    // A ratio to a baseline that measured nothing cannot be met.
+    const double measured = g.ratio ? (base > 0 ? value / base : NAN) : value;
+    const bool met = g.strict ? measured < g.bound : measured <= g.bound;
+    verdict = met ? "  met" : "  MISSED";
+    if (!met) gMissed.push_back(std::string(figure) + " (goal " + goal + ")");
+  }
+  std::printf("%-52s %9.3f %-3s %-19s | %-44s %9.3f %-3s %-19s | ratio %s  (goal %s)%s\n", figure, value, unit,
+              spread(values).c_str(), baseline, base, unit, spread(bases).c_str(), ratio, goal, verdict.c_str());
   std::fflush(stdout);
 }
 
 void line(const char* figure, double value, const char* unit, const char* baseline, double base, const char* goal) {
   line(figure, std::vector<double>{value}, unit, baseline, std::vector<double>{base}, goal);
+}
+
+// The end of the report: how many goals were met; with --strict a missed one fails the run.
+int summary(bool strict) {
+  std::printf("\n%d goals, %zu MISSED\n", gGoals, gMissed.size());
+  for (const auto& missed : gMissed) std::printf("  MISSED: %s\n", missed.c_str());
+  return strict && !gMissed.empty() ? 1 : 0;
 }
 
 std::vector<double> scaled(std::vector<double> v, double k) {
@@ -90,6 +142,19 @@ std::vector<double> scaled(std::vector<double> v, double k) {
 // ---- in-process frames
 
 void step() { eng::Director::getInstance()->mainLoopStep(1.f / 60, false); }
+
+// Where the frames are drawn: headless (null), or in a real window on this X display, where
+// each frame also reads the window's events and is presented, as the loop does it.
+const char* gFrameWindow = nullptr;
+
+void startFrames(int width, int height) {
+  if (!gFrameWindow) {
+    startEngine(kThemeDir, width, height);
+  } else if (!startEngineInWindow(kThemeDir, gFrameWindow, width, height)) {
+    std::fprintf(stderr, "bench: no window on %s for the frame figures\n", gFrameWindow);
+    std::exit(1);
+  }
+}
 
 // Caches as the program's own frames find them: a whole lock frame is drawn when the clock's
 // minute turns, the screen is exposed or resized, and in between the caches have served the
@@ -117,15 +182,20 @@ void evictCaches() {
 double frameCost(const std::function<void()>& frame, int count = 300, bool changedOnly = false,
                  Caches caches = Caches::Warm) {
   std::vector<double> times;
+  eng::Director* director = eng::Director::getInstance();
+  eng::DisplayView* window = director->getDisplayView()->isHeadless() ? nullptr : director->getDisplayView();
   for (int i = 0; i < count; ++i) {
     if (caches == Caches::Cold) evictCaches();
     auto t = Clock::now();
+    if (window) window->pollEvents();
     frame();
     if (changedOnly) {
-      eng::Director::getInstance()->renderChanged();
+      director->renderChanged();
     } else {
-      eng::Director::getInstance()->renderFrame();
+      director->renderFrame();
     }
+    // Shown: SDL returns once the X server has the frame's pixels.
+    if (window) window->present(*director->getRenderer());
     times.push_back(seconds(t));
   }
   return median(times) * 1000;
@@ -148,7 +218,7 @@ Paired paired(const std::function<double()>& figure, const std::function<double(
 
 // The baseline of frames: one full-screen picture, drawn.
 double pictureFrame(int width, int height, Caches caches = Caches::Warm) {
-  startEngine(kThemeDir, width, height);
+  startFrames(width, height);
   auto* bg = eng::Sprite::create("bg/bg_item1.jpg");
   bg->setPosition(360, 600);
   Util::reScaleBackgroung(bg);
@@ -159,7 +229,7 @@ double pictureFrame(int width, int height, Caches caches = Caches::Warm) {
 }
 
 double idleLockFrame(int width, int height, Caches caches = Caches::Warm) {
-  startEngine(kThemeDir, width, height);
+  startFrames(width, height);
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   for (int i = 0; i < 60; ++i) step();
   double ms = frameCost(step, caches == Caches::Cold ? 60 : 300, false, caches);
@@ -169,7 +239,7 @@ double idleLockFrame(int width, int height, Caches caches = Caches::Warm) {
 
 // Five nodes joined, the finger circling: segments, bursts and the touch effect at full strength.
 double drawingLockFrame(bool changedOnly = false) {
-  startEngine(kThemeDir, 720, 1200);
+  startFrames(720, 1200);
   app::Application::getInstance()->switchScreen(HomeLockScreen::create());
   step();
   auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
@@ -246,7 +316,7 @@ FirstFrame noelFirstFrame() {
 // `rest`: a frame of the same grid at rest, drawn all the same. `changedOnly`: the fling's
 // frames drawn as the loop draws them, only what changed.
 double noelFlingFrame(double& rest, bool changedOnly = false) {
-  startEngine(kThemeDir, 720, 1200);
+  startFrames(720, 1200);
   auto* screen = ListItemScreen::create(ListItemScreen::kThemeNoel);
   eng::RefPtr<ListItemScreen> keep(screen);
   app::Application::getInstance()->switchScreen(screen);
@@ -423,7 +493,8 @@ struct Display {
       name = std::getenv("DISPLAY");
       return true;
     }
-    server = std::make_unique<testsupport::VirtualDisplay>();
+    // Large enough for a whole 720 x 1200 window.
+    server = std::make_unique<testsupport::VirtualDisplay>("1280x1400x24");
     name = server->name();
     return server->started();
   }
@@ -511,7 +582,12 @@ WindowRun stillWindow(const Display& display, const std::string& mode, const std
   return run;
 }
 
-int figures() {
+int figures(bool strict) {
+  // Windows open on a display of their own (or the one in DISPLAY, when asked for).
+  Display display;
+  const bool windows = display.start();
+  if (!windows) std::printf("no display and no Xvfb: the window figures are left out\n");
+  const char* on = windows ? display.name.c_str() : nullptr;
   std::printf("figure%47s value     | baseline%37s value     | ratio\n", "", "");
   // Frames, each figure measured in turn with its baseline.
   auto picture = [] { return pictureFrame(720, 1200); };
@@ -542,6 +618,24 @@ int figures() {
       picture);
   line("  the same, the whole frame drawn", p.values, "ms", "full-screen picture frame", p.bases, "-");
   line("  the same", p.values, "ms", "the grid at rest, drawn whole", rests, "-");
+  // The same frames as a user gets them: in a real 720x1200 window, each frame's events read
+  // and the frame presented (the present costs about as much as drawing a whole frame); the
+  // baselines drawn whole and presented in the same window.
+  if (on) {
+    gFrameWindow = on;
+    p = paired([] { return drawingLockFrame(true); }, idle);
+    line("frame while drawing a pattern, window, presented", p.values, "ms", "idle lock frame, window, presented",
+         p.bases, "<= 2x");
+    p = paired(
+        [] {
+          double rest = 0;
+          return noelFlingFrame(rest, true);
+        },
+        picture);
+    line("frame of a fling, window, presented (ms)", p.values, "ms", "full-screen picture frame, window, presented",
+         p.bases, "<= 2x");
+    gFrameWindow = nullptr;
+  }
   const FirstFrame first = noelFirstFrame();
   line("first frame of the Noel grid (ms)", first.ms, "ms", "decode of its visible pictures", first.decodeMs,
        "<= 1.5x");
@@ -553,6 +647,7 @@ int figures() {
   // larger do not; and the bare picture frame the same way.
   const int sizes[][2] = {{360, 600}, {720, 1200}, {1080, 1920}, {1440, 2400}};
   for (const auto& s : sizes) {
+    if (s[0] == 360) continue;  // the baseline itself
     p = paired([&s] { return idleLockFrame(s[0], s[1], Caches::Cold); },
                [] { return idleLockFrame(360, 600, Caches::Cold); });
     const double pixels = double(s[0]) * s[1] / (360.0 * 600);
@@ -586,10 +681,6 @@ int figures() {
 
   // Start and memory of the real program, paired runs, headless and in a window at the same
   // size; the baseline a plain decode of the same pictures.
-  Display display;
-  const bool windows = display.start();
-  if (!windows) std::printf("no display and no Xvfb: the window figures are left out\n");
-  const char* on = windows ? display.name.c_str() : nullptr;
   seed(kThemeDir, themeItems(), "bg/bg_item1.jpg");
   std::vector<std::string> photos;
   for (int i = 0; i < 9; ++i) photos.push_back(cameraPhoto(kPhotoDir, i));
@@ -639,7 +730,7 @@ int figures() {
        scaled(photoParallel, 1000), "-");
   line("peak memory headless, 12-MP photos (MB)", photoPeak, "MB", "peak memory headless, theme pictures", themePeak,
        "<= 1.1x");
-  if (!on) return 0;
+  if (!on) return summary(strict);
   line("peak memory in a 720x1200 window, theme pictures (MB)", themeWindowPeak, "MB", "the same headless at 720x1200",
        themePeak, "<= 1.15x");
   line("peak memory in a 720x1200 window, 12-MP photos (MB)", photoWindowPeak, "MB", "the same headless at 720x1200",
@@ -661,18 +752,20 @@ int figures() {
     return "xdotool mousemove --window $w " + std::to_string(x) + " " + std::to_string(1200 - y) +
            " click 1; sleep 1.2; ";
   };
+  // Screens with an animation (the slide hint, the swinging arrow) wake at its rate: their goal
+  // is the CPU alone.
   struct Still {
     const char* name;
     std::string mode, dir, drive;
-    const char* goal;
+    const char* wakeGoal;
   };
   const std::vector<Still> stills = {
       {"still pattern lock", "lock", kThemeDir, "", "<= 0.2/s"},
-      {"phone lock, clock page (the slide hint plays)", "lock", phoneDir, "", "< 1% CPU"},
+      {"phone lock, clock page (the slide hint plays)", "lock", phoneDir, "", "-"},
       {"menu", "settings", kMenuDir, "", "<= 1/s"},
       {"theme list", "settings", kMenuDir, click(360, 645), "<= 1/s"},
       {"Noel grid", "settings", kMenuDir, click(360, 645) + click(360, 875), "<= 1/s"},
-      {"background setup (the hint arrow swings)", "settings", kMenuDir, click(360, 515), "< 1% CPU"},
+      {"background setup (the hint arrow swings)", "settings", kMenuDir, click(360, 515), "-"},
   };
   const double span = 6;
   std::vector<double> clockWake, clockCpu;
@@ -692,7 +785,7 @@ int figures() {
     }
     char figure[96];
     std::snprintf(figure, sizeof figure, "%s, wake-ups a second", still.name);
-    line(figure, wake, "/s", "xclock, a plain clock", clockWake, still.goal);
+    line(figure, wake, "/s", "xclock, a plain clock", clockWake, still.wakeGoal);
     line("  the same, CPU (% of a core)", cpu, "%", "xclock, a plain clock", clockCpu, "< 1%");
   }
   const WindowRun lockTexture = stillWindow(display, "lock", kThemeDir, span, true);
@@ -700,15 +793,26 @@ int figures() {
        median(clockCpu), "-");
   line("  the same, peak memory (MB)", lockTexture.peakKb / 1024.0, "MB", "the lock headless at 720x1200",
        median(themePeak), "-");
-  return 0;
+  return summary(strict);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool benchmarks = false;
-  for (int i = 1; i < argc; ++i) benchmarks = benchmarks || std::strncmp(argv[i], "--benchmark", 11) == 0;
-  if (!benchmarks) return figures();
+  bool benchmarks = false, strict = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--benchmark", 11) == 0) {
+      benchmarks = true;
+    } else if (std::strcmp(argv[i], "--strict") == 0) {
+      strict = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: velmora_bench [--strict | --benchmark_...]\n"
+                   "  --strict  exit 1 when a figure misses its goal\n");
+      return 1;
+    }
+  }
+  if (!benchmarks) return figures(strict);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
