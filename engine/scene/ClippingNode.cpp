@@ -51,7 +51,7 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentToWorl
     if (mInverted) Node::visit(renderer, parentToWorld, parentOpacity, parentCascades);
     return;
   }
-  cairo_t* cr = renderer.context();
+  cairo_t* cr = renderer.clipContext();
   AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
   cairo_save(cr);
   cairo_identity_matrix(cr);

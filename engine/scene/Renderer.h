@@ -57,6 +57,13 @@ class Renderer {
     if (!mCleared) clear();
     return mCr;
   }
+  // The context for setting a clip (or taking one back): the frame is cleared first, but the
+  // pictures held back stay held back, each with the clip it was given, so that what is
+  // painted inside a clip still joins the banded painting of what lies under it.
+  cairo_t* clipContext() {
+    if (!mCleared) clear();
+    return mCr;
+  }
   // Told before the first drawing that an opaque picture will cover the rectangle: when that
   // is the whole frame, clearing it first would only be painted over (a screen-filling
   // background spares one pass over every pixel).
