@@ -320,6 +320,39 @@ TEST_F(RenderTest, AClippingNodeWithADiscStencilCutsARotatedPictureToADisc) {
   }
 }
 
+// Pictures under a clip, in it and over it are painted together (held back and painted band
+// by band): the clip cuts only what it holds, and what is drawn later stays on top.
+TEST_F(RenderTest, ARectangularClipCutsOnlyWhatItHoldsBetweenWhatIsUnderAndOver) {
+  Sprite* under = solid(720, 1200, 0, 0, 1);
+  under->setPosition(360, 600);
+  scene()->addChild(under);
+  auto* clip = ClippingNode::create(solid(200, 200, 1, 1, 1));  // a box: 260..460 x 500..700
+  clip->setAnchorPoint(Vec2(0.5f, 0.5f));
+  clip->setContentSize(Size(200, 200));
+  clip->setPosition(360, 600);
+  clip->getStencil()->setPosition(100, 100);
+  Sprite* held = solid(400, 100, 1, 0, 0);  // 160..560 x 550..650, cut to the box
+  held->setPosition(100, 100);
+  clip->addChild(held);
+  scene()->addChild(clip);
+  Sprite* over = solid(60, 60, 0, 1, 0);  // 420..480 x 570..630, over the box's right edge
+  over->setPosition(450, 600);
+  scene()->addChild(over);
+  render();
+  struct Expected {
+    float x, y;
+    int r, g, b;
+  };
+  const Expected points[] = {
+      {360, 600, 255, 0, 0}, {270, 640, 255, 0, 0}, {200, 600, 0, 0, 255}, {520, 600, 0, 0, 255},
+      {360, 680, 0, 0, 255}, {440, 600, 0, 255, 0}, {475, 600, 0, 255, 0}, {360, 520, 0, 0, 255},
+  };
+  for (const Expected& e : points) {
+    const Pixel p = at(e.x, e.y);
+    EXPECT_TRUE(p.is(e.r, e.g, e.b)) << "at " << e.x << ", " << e.y << ": " << p;
+  }
+}
+
 // ---- robustness
 
 struct BreakerCase {
