@@ -761,11 +761,11 @@ int figures(bool strict) {
   };
   const std::vector<Still> stills = {
       {"still pattern lock", "lock", kThemeDir, "", "<= 0.2/s"},
-      {"phone lock, clock page (the slide hint plays)", "lock", phoneDir, "", "-"},
+      {"phone lock's clock page (slide hint)", "lock", phoneDir, "", "-"},
       {"menu", "settings", kMenuDir, "", "<= 1/s"},
       {"theme list", "settings", kMenuDir, click(360, 645), "<= 1/s"},
       {"Noel grid", "settings", kMenuDir, click(360, 645) + click(360, 875), "<= 1/s"},
-      {"background setup (the hint arrow swings)", "settings", kMenuDir, click(360, 515), "-"},
+      {"background setup (the arrow swings)", "settings", kMenuDir, click(360, 515), "-"},
   };
   const double span = 6;
   std::vector<double> clockWake, clockCpu;
@@ -784,12 +784,12 @@ int figures(bool strict) {
       cpu.push_back(run.cpuPercent);
     }
     char figure[96];
-    std::snprintf(figure, sizeof figure, "%s, wake-ups a second", still.name);
+    std::snprintf(figure, sizeof figure, "%s, wake-ups/s", still.name);
     line(figure, wake, "/s", "xclock, a plain clock", clockWake, still.wakeGoal);
     line("  the same, CPU (% of a core)", cpu, "%", "xclock, a plain clock", clockCpu, "< 1%");
   }
   const WindowRun lockTexture = stillWindow(display, "lock", kThemeDir, span, true);
-  line("still pattern lock through an SDL renderer texture, CPU", lockTexture.cpuPercent, "%", "xclock, a plain clock",
+  line("still pattern lock through an SDL texture, CPU", lockTexture.cpuPercent, "%", "xclock, a plain clock",
        median(clockCpu), "-");
   line("  the same, peak memory (MB)", lockTexture.peakKb / 1024.0, "MB", "the lock headless at 720x1200",
        median(themePeak), "-");
