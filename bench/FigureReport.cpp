@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -526,6 +527,31 @@ long procPeakKb(pid_t pid) {
   return 0;
 }
 
+// Time on a processor of every thread of a process so far, in nanoseconds, thread by thread
+// (the scheduler's own count: far finer than the 10 ms ticks of /proc/PID/stat).
+std::map<std::string, double> procRunNs(pid_t pid) {
+  std::map<std::string, double> run;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) run[task.path().filename().string()] = ns;
+  }
+  return run;
+}
+
+// The share of one core the threads took between two counts (a thread started meanwhile
+// counts from its start; one that ended meanwhile is left out).
+double cpuShare(const std::map<std::string, double>& before, const std::map<std::string, double>& after, double wall) {
+  double ns = 0;
+  for (const auto& [task, total] : after) {
+    auto was = before.find(task);
+    ns += total - (was == before.end() ? 0 : was->second);
+  }
+  return wall > 0 ? 100.0 * ns / 1e9 / wall : 0;
+}
+
 // Context switches of every thread of a process so far: each is a wake-up (a thread that
 // slept and ran again) or a preemption.
 long procSwitches(pid_t pid) {
@@ -561,11 +587,15 @@ WindowRun stillProgram(const Display& display, const std::vector<std::string>& a
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the screen opened and settled
   }
   const long ticks = procTicks(child), switches = procSwitches(child);
+  const std::map<std::string, double> ran = procRunNs(child);
   auto t = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(span));
   const double wall = seconds(t);
   WindowRun run;
-  run.cpuPercent = 100.0 * double(procTicks(child) - ticks) / double(sysconf(_SC_CLK_TCK)) / wall;
+  const std::map<std::string, double> ranAfter = procRunNs(child);
+  // Where the scheduler does not count (no schedstat), the processor ticks.
+  run.cpuPercent = !ranAfter.empty() ? cpuShare(ran, ranAfter, wall)
+                                     : 100.0 * double(procTicks(child) - ticks) / double(sysconf(_SC_CLK_TCK)) / wall;
   run.wakeUps = double(procSwitches(child) - switches) / wall;
   run.peakKb = procPeakKb(child);
   kill(child, SIGKILL);
