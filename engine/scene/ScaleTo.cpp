@@ -28,10 +28,16 @@ void ScaleTo::startWithTarget(Node* target) {
 
 float ScaleTo::getQuietTime() const {
   if (!mTarget || !(mDuration > 0)) return 0;
-  // The sides grow (or shrink) at their scale's rate times their length in points.
+  // The sides grow (or shrink) at their scale's rate times their length in points, shared
+  // between the two edges by the anchor: what shows is the edge that moves the most (half the
+  // growth each for a node swelling from its middle).
   const Size size = mTarget->getContentSize();
-  const float growth = std::max(std::fabs(mDeltaX) * size.width, std::fabs(mDeltaY) * size.height) / mDuration;
-  return quietUntilAPixel(growth);
+  const Vec2 anchor = mTarget->getAnchorPoint();
+  const float shareX = std::max(std::fabs(anchor.x), std::fabs(1 - anchor.x));
+  const float shareY = std::max(std::fabs(anchor.y), std::fabs(1 - anchor.y));
+  const float edge =
+      std::max(std::fabs(mDeltaX) * size.width * shareX, std::fabs(mDeltaY) * size.height * shareY) / mDuration;
+  return quietUntilAPixel(edge);
 }
 
 void ScaleTo::update(float t) {

@@ -311,6 +311,7 @@ TEST_F(IdleTimeTest, SleepsThroughTheStillPartsOfActions) {
     std::function<Action*()> action;
     float after;  // seconds run before asking
     double idle;
+    Vec2 anchor = Vec2(0.5f, 0.5f);
   } cases[] = {
       {"a frame just shown", animate, 0, 0.15},
       {"a frame shown a while", animate, 0.1f, 0.05},
@@ -321,12 +322,18 @@ TEST_F(IdleTimeTest, SleepsThroughTheStillPartsOfActions) {
       // A steady change: until it has moved a whole pixel (the view here is 1 pixel a point).
       {"a slow move, 5 points a second", [] { return MoveBy::create(2, Vec2(10, 0)); }, 0.5f, 0.2},
       {"a fast move", [] { return MoveBy::create(0.5f, Vec2(0, 300)); }, 0.1f, 1.0 / 600},
-      {"a swell of a 10-point sprite, its width 10 points a second", [] { return ScaleBy::create(1, 2, 1.5f); }, 0.5f,
-       0.1},
+      // A swell: until its edge that moves the most has gone a pixel.
+      {"a 10-point sprite swelling from its middle, each edge 5 points a second",
+       [] { return ScaleBy::create(1, 2, 1.5f); }, 0.5f, 0.2},
+      {"the same from its left edge, the right edge 10 points a second", [] { return ScaleBy::create(1, 2, 1.5f); },
+       0.5f, 0.1, Vec2(0, 0.5f)},
+      {"the same from a quarter in, the far edge 7.5 points a second", [] { return ScaleBy::create(1, 2, 1.5f); }, 0.5f,
+       1 / 7.5, Vec2(0.25f, 0.5f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto* sprite = Sprite::createWithSpriteFrame(frames()[0]);
+    sprite->setAnchorPoint(c.anchor);
     scene()->addChild(sprite);
     sprite->runAction(c.action());
     frame();  // the first step shows the start
