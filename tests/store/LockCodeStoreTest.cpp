@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/storage/UserDefault.h"
 #include "store/LockCodeStore.h"
+#include "tests/support/StoreHold.h"
 
 namespace {
 
@@ -476,6 +478,71 @@ TEST_F(LockCodeStoreTest, AnUnreadableStoreAsksForACodeAndAcceptsNone) {
     eng::UserDefault::setBusyTimeout(timeout);
     EXPECT_EQ(LockCodeStore::hasPin(), stored);
     EXPECT_EQ(LockCodeStore::checkPattern(kKnownPattern), stored);
+  }
+}
+
+// A store that fails part-way through a check: the first keys are answered (this program's own
+// writes not flushed yet are read without the file), the later ones find the file held by
+// another program. A failed read gives its default, and a default can complete a wrong code: a
+// pattern's entries that cannot be read come back as 0, the "no more nodes" of a short pattern.
+// Whatever the reads that did succeed say, a check with a failed read matches nothing and
+// tells why.
+TEST_F(LockCodeStoreTest, AReadThatFailsPartWayThroughACheckMatchesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> inTheFile;      // flushed before the file is held
+    std::function<void()> answeredFirst;  // pending writes, read without the file
+    std::function<bool()> check;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"pattern 1-2-3 against a stored 1-2-3-6-9, unreadable from its fourth entry on",
+       [] { setEarlierPattern(kKnownPattern); },
+       [] {
+         setPatternDigest("", "");
+         store()->setIntegerForKey("KeyPosLock0", 1);
+         store()->setIntegerForKey("KeyPosLock1", 2);
+         store()->setIntegerForKey("KeyPosLock2", 3);
+       },
+       [] {
+         return LockCodeStore::checkPattern({1, 2, 3, 0, 0, 0, 0, 0, 0});
+       },
+       "the pattern counts as stored and matches nothing"},
+      {"the stored passcode, its last key unreadable",
+       [] {
+         setEarlierPin({5, 3, 8, 1});
+       },
+       [] {
+         setPinDigest("", "");
+         store()->setIntegerForKey("number_pin0", 5);
+         store()->setIntegerForKey("number_pin1", 3);
+         store()->setIntegerForKey("number_pin2", 8);
+       },
+       [] {
+         return LockCodeStore::checkPin({5, 3, 8, 1});
+       },
+       "the passcode counts as stored and matches nothing"},
+      {"the stored passcode, its digest unreadable after its salt was read",
+       [] { setPinDigest(kKnownPinSalt, kKnownPinDigest); },
+       [] { store()->setStringForKey("KeyPinSalt", kKnownPinSalt); }, [] { return LockCodeStore::checkPin(kKnownPin); },
+       "the passcode counts as stored and matches nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LockCodeStore::clearPin();
+    LockCodeStore::clearPattern();
+    c.inTheFile();
+    ASSERT_TRUE(store()->flush());
+    c.answeredFirst();
+    {
+      testsupport::StoreHold other;
+      ASSERT_TRUE(other.hold("EXCLUSIVE"));
+      mLog.clear();
+      EXPECT_FALSE(c.check());
+      EXPECT_TRUE(logMentions("can not read")) << "no read failed: the case shows nothing";
+      EXPECT_TRUE(logMentions(c.told));
+    }
+    store()->discardPending();
   }
 }
 
