@@ -40,6 +40,13 @@ TEST(CommandLineTest, ParsesEachCommandLineAsGetoptLongDoes) {
       {{"settings", "lock"}, false, "the mode is given twice"},
       {{"--headless"}, false, "say settings or lock"},
       {{"settings", "--size", "10x10"}, false, "--size wants WxH"},
+      // Each side 16..8192: both bounds are taken, one past either is refused.
+      {{"settings", "--size", "16x8192"}, true, ""},
+      {{"settings", "--size", "8192x16"}, true, ""},
+      {{"settings", "--size", "15x600"}, false, "--size wants WxH"},
+      {{"settings", "--size", "600x15"}, false, "--size wants WxH"},
+      {{"settings", "--size", "8193x600"}, false, "--size wants WxH"},
+      {{"settings", "--size", "600x8193"}, false, "--size wants WxH"},
       {{"settings", "--now=2026-02-30T10:00"}, false, "--now wants"},
       {{"settings", "--data-dir="}, false, "--data-dir needs a folder"},
       {{"settings", "--script", ""}, false, "--script needs a file"},
