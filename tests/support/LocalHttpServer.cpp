@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -167,6 +168,18 @@ void LocalHttpServer::serve(int fd) {
     head += "Content-Length: " + std::to_string(reply.body.size() + 1000) + "\r\n\r\n";
     sendAll(fd, head + reply.body);
     sleepUnlessStopped(kLifetimeSeconds);
+  } else if (reply.keepSending && reply.declaredLength >= 0) {
+    head += "Content-Length: " + std::to_string(reply.declaredLength) + "\r\n\r\n";
+    bool ok = sendAll(fd, head);
+    const std::string filler(65536, 'x');
+    for (long long left = reply.declaredLength; ok && left > 0 && !mStopping;) {
+      const std::size_t n = std::size_t(std::min<long long>(left, (long long)filler.size()));
+      ok = sendAll(fd, filler.substr(0, n));
+      if (ok) {
+        mBodyBytes += (long long)n;
+        left -= (long long)n;
+      }
+    }
   } else {
     long long length = reply.declaredLength >= 0 ? reply.declaredLength : (long long)reply.body.size();
     head += "Content-Length: " + std::to_string(length) + "\r\n\r\n";

@@ -24,6 +24,8 @@ class LocalHttpServer {
     long long declaredLength = -1;     // a Content-Length other than the body's
     bool stallAfterHeaders = false;    // headers and the first body bytes, then silence
     double dripSeconds = 0;            // the body one byte at a time, this long apart
+    bool keepSending = false;          // with declaredLength: that many bytes of filler as the
+                                       // body (body unused), for as long as the client reads
   };
   using Handler = std::function<Reply(const std::string& path)>;
 
@@ -35,6 +37,9 @@ class LocalHttpServer {
   int port() const { return mPort; }
   std::string url(const std::string& path) const;
   int requestCount() const { return mRequests.load(); }
+  // Body bytes of keepSending answers handed to the connections so far: what the client read,
+  // and at most the socket buffers' few megabytes more.
+  long long bodyBytesSent() const { return mBodyBytes.load(); }
   // Stops listening now: later connections are refused, as with the network off.
   void stop();
 
@@ -51,6 +56,7 @@ class LocalHttpServer {
   int mPort = 0;
   std::atomic<bool> mStopping{false};
   std::atomic<int> mRequests{0};
+  std::atomic<long long> mBodyBytes{0};
   std::thread mAcceptThread;
   std::mutex mMutex;
   std::vector<std::thread> mConnections;

@@ -252,14 +252,21 @@ TEST_F(HttpClientTest, ABodyOverTheCapFails) {
   }
 }
 
-TEST_F(HttpClientTest, TheDefaultCapRefusesAnAnnouncedHugeBody) {
+// A length over the cap, announced and then sent for real: the transfer ends on the announcement,
+// before the body is read, and not only once 64 MB have been counted. What the server got rid
+// of is what the client read plus the sockets' buffers, a few megabytes at most.
+TEST_F(HttpClientTest, TheDefaultCapRefusesAnAnnouncedHugeBodyBeforeReadingIt) {
   EXPECT_EQ(client()->getMaxBodySize(), 64u * 1024 * 1024);
   LocalHttpServer server([](const std::string&) {
-    Reply r{200, "tiny"};
+    Reply r{200};
     r.declaredLength = 64ll * 1024 * 1024 + 1;
+    r.keepSending = true;
     return r;
   });
-  EXPECT_FALSE(fetch(server.url("/huge")).succeed);
+  Got got = fetch(server.url("/huge"));
+  EXPECT_FALSE(got.succeed);
+  EXPECT_TRUE(got.body.empty());
+  EXPECT_LT(server.bodyBytesSent(), 16ll * 1024 * 1024) << "the body was read to the cap";
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToWebLinksAndOnlyFiveTimes) {
