@@ -6,7 +6,7 @@
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make test-tsan  the suite under ThreadSanitizer
 # make bench  run the benchmarks (BENCH_ARGS=--strict: fail when a figure misses its goal)
-# make fuzz   build the fuzz targets with clang and libFuzzer, run each for a fixed number of inputs
+# make fuzz   build the fuzz targets with clang and libFuzzer, run each for its budget of inputs or time
 # make format / format-check   format the C++ sources / report the files that differ
 # make tidy   clang-tidy over the sources; any finding fails
 BUILD ?= build
