@@ -31,7 +31,7 @@ struct Source : TableViewDataSource, TableViewDelegate {
     return i < long(heights.size()) ? Size(kViewW, heights[std::size_t(i)]) : cellSize(t);
   }
   TableViewCell* cellAtIndex(TableView* table, long index) override {
-    TableViewCell* cell = table->dequeueCell();
+    TableViewCell* cell = dequeues ? table->dequeueCell() : nullptr;
     if (!cell) {
       cell = TableViewCell::create();
       ++made;
@@ -42,6 +42,7 @@ struct Source : TableViewDataSource, TableViewDelegate {
   void cellTouched(TableView*, TableViewCell* cell) override { touched.push_back(cell->getIndex()); }
   void onScrollEnded(ScrollView*) override { ++ended; }
   long count = 20;
+  bool dequeues = true;  // false: a new cell every time, the queue left as it is
   std::vector<float> heights;
   int made = 0, ended = 0;
   std::vector<long> touched;
@@ -143,6 +144,26 @@ TEST_F(TableViewTest, ACellThatScrollsOutIsHandedOutAgain) {
   for (int i = 0; i < 12; ++i) slowDrag(150, 280, 150, 120);
   EXPECT_EQ(shown(), (std::vector<long>{0, 1, 2}));
   EXPECT_LE(source.made, 5);
+}
+
+// A source that makes a new cell every time and never takes one from the queue: the queue
+// still keeps at most 8 cells beyond those in view, and the cells it lets go are freed.
+TEST_F(TableViewTest, TheQueueStaysSmallWhenTheSourceNeverTakesFromIt) {
+  source.dequeues = false;
+  source.count = 60;
+  makeTable();
+  RefPtr<TableViewCell> first(table->cellAtIndex(0));
+  std::size_t mostQueued = 0;
+  for (int i = 0; i < 40; ++i) {
+    slowDrag(150, 120, 150, 280);
+    shown();
+    mostQueued = std::max(mostQueued, table->getQueuedCellCount());
+    ASSERT_LE(table->getQueuedCellCount(), table->getCellsInUse().size() + 8) << "after drag " << i;
+  }
+  EXPECT_EQ(shown().back(), 59) << "the whole list went by";
+  EXPECT_GT(source.made, 50);
+  EXPECT_GE(mostQueued, 8u) << "the queue filled up to its bound";
+  EXPECT_EQ(first->getReferenceCount(), 1u) << "the first cell is let go: only this test holds it";
 }
 
 TEST_F(TableViewTest, AFlingThroughTheListNeverShowsACellTwice) {
