@@ -145,8 +145,10 @@ TEST_F(SetPassScreenTest, ANewDrawingBeforeOkReplacesTheCandidateAndAWrongConfir
   pressOk();
 
   draw({1, 2, 3});
-  EXPECT_EQ(current(), screen.get());
+  EXPECT_FALSE(LockCodeStore::hasPattern()) << "the wrong confirmation stored a pattern";
+  ASSERT_EQ(current(), screen.get()) << "the wrong confirmation was taken and the screen left";
   EXPECT_TRUE(screen->isConfirm());
+  EXPECT_EQ(named<eng::Label>(screen, "lbStatus")->getString(), "Confirm password again");
   ASSERT_TRUE(named<eng::Label>(screen, "lbWrong")->isVisible());
   EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getString(), "Wrong password!");
   EXPECT_EQ(named<eng::Label>(screen, "lbWrong")->getTextColor().r, 255);
