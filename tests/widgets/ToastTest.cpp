@@ -2,11 +2,17 @@
 // wrap and the background grows with them; a toast stays above the screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/scene/Label.h"
+#include "engine/scene/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "store/Res.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/SurfacePixels.h"
 #include "widgets/Toast.h"
 
 namespace {
@@ -32,6 +38,23 @@ class ToastTest : public shelltest::ShellFixture {
   }
   static eng::Node* background(Toast* toast) {
     return toast->getChildren().empty() ? nullptr : toast->getChildren()[0];
+  }
+  std::vector<uint32_t> framePixels() const { return testsupport::surfacePixels(director()->getRenderer()->surface()); }
+  // The pixel edges (from the top left) of what differs between two frames of 720 x 1200.
+  struct Bounds {
+    float left = 720, right = 0, top = 1200, bottom = 0;
+  };
+  static Bounds changedBounds(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    Bounds r;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      const float x = float(i % 720), y = float(i / 720);
+      r.left = std::min(r.left, x);
+      r.right = std::max(r.right, x + 1);
+      r.top = std::min(r.top, y);
+      r.bottom = std::max(r.bottom, y + 1);
+    }
+    return r;
   }
 };
 
@@ -80,16 +103,26 @@ TEST_F(ToastTest, ThreeToastsShowOneAfterTheOtherForTheirFullTime) {
   EXPECT_EQ(onScreen()->getText(), "four");
 }
 
+// The sizes are those the frames show (720 x 1200, the bundled font): the box of the short text
+// covers x 143..576 and y 1020..1079 of the frame, 433 x 60 around (360, 1050); the wrapped one,
+// three lines, x 68..651 and y 970..1129. The text sits 5 points above the box's middle.
 TEST_F(ToastTest, TheBackgroundFitsTheTextAndLongTextsWrapAt576) {
   struct Case {
     std::string text;
     bool wraps;
+    eng::Size box;
+    eng::Vec2 textAt;  // in the box
   } cases[] = {
-      {"No conection network!", false},
-      {"A message long enough that it cannot possibly fit on one line of the toast, so it wraps", true},
+      {"No conection network!", false, {433, 60}, {216.5f, 35}},
+      {"A message long enough that it cannot possibly fit on one line of the toast, so it wraps",
+       true,
+       {583, 160},
+       {291.5f, 85}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    director()->renderFrame();
+    const std::vector<uint32_t> without = framePixels();
     Toast::show(application(), c.text, 2.0f);
     Toast* toast = onScreen();
     ASSERT_NE(toast, nullptr);
@@ -97,23 +130,26 @@ TEST_F(ToastTest, TheBackgroundFitsTheTextAndLongTextsWrapAt576) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getLineCount() > 1, c.wraps);
     EXPECT_LE(text->getContentSize().width, 576);
-    if (!c.wraps) {
-      EXPECT_LT(text->getContentSize().width, 500);  // a short text keeps a short box
-    }
-    const float w = text->getContentSize().width * text->getScaleX() + 20;
-    const float h = text->getContentSize().height * text->getScaleY() + 10;
-    EXPECT_EQ(toast->getContentSize(), eng::Size(w, h));
-    EXPECT_EQ(background(toast)->getContentSize(), eng::Size(w, h));
+    EXPECT_NEAR(toast->getContentSize().width, c.box.width, 1);
+    EXPECT_NEAR(toast->getContentSize().height, c.box.height, 1);
+    EXPECT_EQ(background(toast)->getContentSize(), toast->getContentSize());
     EXPECT_STREQ(background(toast)->kind(), "Scale9Sprite");
-    EXPECT_EQ(text->getPosition(), eng::Vec2(w / 2, h / 2 + 5));
+    EXPECT_NEAR(text->getPositionX(), c.textAt.x, 0.5f);
+    EXPECT_NEAR(text->getPositionY(), c.textAt.y, 0.5f);
     EXPECT_EQ(toast->getPosition(), eng::Vec2(360, 150));
     EXPECT_EQ(toast->getLocalZOrder(), Toast::kZ);
     EXPECT_EQ(background(toast)->getOpacity(), 1);  // fading in from almost nothing
     step(0.35f);
     EXPECT_EQ(background(toast)->getOpacity(), 255);
     EXPECT_EQ(text->getOpacity(), 255);
+    // What changed in the frame is the box, around (360, 150) from the bottom.
+    director()->renderFrame();
+    const Bounds drawn = changedBounds(without, framePixels());
+    EXPECT_NEAR(drawn.left, 360 - c.box.width / 2, 1);
+    EXPECT_NEAR(drawn.right, 360 + c.box.width / 2, 1);
+    EXPECT_NEAR(drawn.top, 1200 - 150 - c.box.height / 2, 1);
+    EXPECT_NEAR(drawn.bottom, 1200 - 150 + c.box.height / 2, 1);
     if (c.wraps) {
-      director()->renderFrame();
       auto result = testsupport::compareWithReference("toast_wrapped");
       EXPECT_TRUE(result.ok) << result.message;
     }
