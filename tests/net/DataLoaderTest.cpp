@@ -49,10 +49,13 @@ TEST(CacheNameTest, ANameTooLongForTheFileSystemIsTheDigestOfTheUrl) {
   // 186 bytes encode to 248 symbols: with ".txt", 252 fit; 187 bytes need 256.
   const std::string fits = "http://h/" + std::string(186 - 9, 'a');
   const std::string over = fits + "b";
-  EXPECT_EQ(CachePath::fileName(fits, ".txt"), encode(fits) + ".txt");
+  // "htt" "p:/" "/h/" are aHR0 cDov L2gv; each "aaa" is YWFh.
+  std::string fitsName = "aHR0cDovL2gv";
+  for (int i = 0; i < 59; ++i) fitsName += "YWFh";
+  EXPECT_EQ(CachePath::fileName(fits, ".txt"), fitsName + ".txt");
   const std::string digest = CachePath::fileName(over, ".txt");
-  EXPECT_EQ(digest.rfind("sha256-", 0), 0u);
-  EXPECT_EQ(digest.size(), 7 + 64 + 4u);
+  // The SHA-256 of the link, as the system's sha256sum gives it.
+  EXPECT_EQ(digest, "sha256-3b30a9b92ccbf370e697a3082047e652261d812f70979fff18159cdb5aff4e32.txt");
   EXPECT_NE(CachePath::fileName(over + "c", ".txt"), digest);
   EXPECT_EQ(CachePath::fileName(over, ".txt"), digest) << "the same for writing and lookup";
   EXPECT_EQ(CachePath::fileName(std::string(5000, 'u'), ".jpg").size(), 7 + 64 + 4u);
@@ -98,7 +101,12 @@ class DataLoaderTest : public testsupport::NetFixture {
 
 TEST_F(DataLoaderTest, TheCacheFileSitsUnderTheWritablePath) {
   const std::string url = "http://127.0.0.1:1/MiniGame/service/lockscreen/getlockscreen?pageindex=0&pagesize=10";
-  EXPECT_EQ(DataLoader::cachePathFor(url), tempDir() + "/LockScreen/" + encode(url) + ".txt");
+  // The link in standard base64 (the system's base64 tool gives the same), no '/' among it.
+  EXPECT_EQ(DataLoader::cachePathFor(url), tempDir() +
+                                               "/LockScreen/"
+                                               "aHR0cDovLzEyNy4wLjAuMToxL01pbmlHYW1lL3NlcnZpY2UvbG9ja3NjcmVlbi9nZXRsb2N"
+                                               "rc2NyZWVuP3BhZ2VpbmRleD0wJnBhZ2VzaXplPTEw"
+                                               ".txt");
 }
 
 TEST_F(DataLoaderTest, NetworkFirstBeginsAtOnceDeliversLaterAndRewritesTheCacheEachTime) {

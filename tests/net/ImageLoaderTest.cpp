@@ -1,7 +1,9 @@
 // The picture loader: one download, then the file; what is kept under the ".jpg" name; the
 // answers and links that fail; and the loader freeing itself in every case.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
 #include "engine/image/TextureCache.h"
-#include "net/CachePath.h"
 #include "net/ImageLoader.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"
@@ -19,6 +20,16 @@ namespace {
 
 using testsupport::LocalHttpServer;
 using Reply = LocalHttpServer::Reply;
+
+// The name a link is kept under: its standard base64 (OpenSSL's encoder, not the loader's),
+// with '_' for '/', and ".jpg".
+std::string keptName(const std::string& url) {
+  std::vector<unsigned char> out(4 * (url.size() / 3 + 1) + 1);
+  const int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(url.data()), int(url.size()));
+  std::string name(reinterpret_cast<const char*>(out.data()), std::size_t(n));
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name + ".jpg";
+}
 
 std::string readFile(const std::string& path) {
   std::string data;
@@ -69,7 +80,7 @@ TEST_F(ImageLoaderTest, FetchedOnceThenServedFromTheFileDuringTheCall) {
   const long live = eng::Ref::liveCount();
   Events first = loadAndWait(url);
   EXPECT_EQ(first.log, Log{"complete"}) << "begin is never run";
-  EXPECT_EQ(first.path, tempDir() + "/Tollith/" + CachePath::fileName(url, ".jpg"));
+  EXPECT_EQ(first.path, tempDir() + "/Tollith/" + keptName(url));
   EXPECT_EQ(readFile(first.path), mJpeg) << "the body byte for byte";
   EXPECT_EQ(eng::Ref::liveCount(), live) << "the loader is gone once it has delivered";
 

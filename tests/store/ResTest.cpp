@@ -2,7 +2,9 @@
 
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -91,11 +93,19 @@ TEST_F(ResTest, PicturesAreTheSameInBothLanguages) {
   EXPECT_TRUE(mLog.empty());
 }
 
+// Entries 0 and 1 are the theme's background and logo; its forty node pictures follow, each
+// picture once, numbered from 1: entry 2 is the first, entry 41 the fortieth.
 TEST_F(ResTest, NoelNodePicturesAreNumberedInOrder) {
   Res::initRes(1);
-  for (int i = 2; i <= 41; ++i) {
-    EXPECT_EQ("noel/noel_icon" + std::to_string(i - 1) + ".png", Res::getImgNoel(i));
-  }
+  const std::pair<int, const char*> cases[] = {
+      {0, "noel/noel_bg.jpg"},      {1, "noel/noel_logo.png"},    {2, "noel/noel_icon1.png"},
+      {3, "noel/noel_icon2.png"},   {10, "noel/noel_icon9.png"},  {11, "noel/noel_icon10.png"},
+      {12, "noel/noel_icon11.png"}, {40, "noel/noel_icon39.png"}, {41, "noel/noel_icon40.png"},
+  };
+  for (const auto& [index, path] : cases) EXPECT_EQ(path, Res::getImgNoel(index)) << index;
+  std::set<std::string> icons;
+  for (int i = 2; i <= 41; ++i) icons.insert(Res::getImgNoel(i));
+  EXPECT_EQ(icons.size(), 40u) << "a picture named twice";
 }
 
 TEST_F(ResTest, GeneralPicturesRepeatOnlyTheMenuBackground) {

@@ -59,8 +59,10 @@ TEST(KeypadLayoutTest, HitSquaresAreStrictAndLeaveGapsBetweenKeys) {
 }
 
 TEST(KeypadLayoutTest, DotsAndDeleteCorners) {
-  for (int l = 0; l < KeypadLayout::kCodeLength; ++l)
-    EXPECT_EQ(KeypadLayout::dotPosition(l), eng::Vec2(264.f + 64.f * float(l), 992)) << l;
+  // Four dots 64 points apart, centred on the 720-point-wide screen: (264 + 456) / 2 = 360.
+  const float dotX[] = {264, 328, 392, 456};
+  ASSERT_EQ(KeypadLayout::kCodeLength, 4);
+  for (int l = 0; l < 4; ++l) EXPECT_EQ(KeypadLayout::dotPosition(l), eng::Vec2(dotX[l], 992)) << l;
 
   struct Case {
     float x, y;
