@@ -1,16 +1,22 @@
 // The three checks that keep a hostile picture from costing memory, each shown on its own by a
 // file that only it stops: the size of the file, the size its header claims, and the size the
-// decoder itself reads, which the header reader may not have seen.
+// decoder itself reads, which the header reader may not have seen (a JPEG that reads one way to
+// the header reader and another to the decoder; a PNG rewritten while it is read).
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "engine/image/ImageHeader.h"
 #include "engine/image/Texture2D.h"
 
 namespace {
@@ -35,12 +41,18 @@ void pngPaddedTo(const std::string& path, long long size) {
 
 std::string be32(unsigned long v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
-// The start of a PNG of w x h pixels: its signature and a well-formed header chunk, then bytes
-// that are no picture data.
-std::string pngClaiming(unsigned long w, unsigned long h) {
-  const std::string body = "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+std::string pngChunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
   const unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + body + be32(crc) + std::string(4096, 'x');
+  return be32(data.size()) + body + be32(crc);
+}
+
+// A PNG of w x h pixels as far as its chunks go: its signature, a well-formed header and a data
+// chunk that holds no picture.
+std::string pngClaiming(unsigned long w, unsigned long h) {
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         pngChunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         pngChunk("IDAT", std::string(4096, 'x'));
 }
 
 struct BudgetCase {
@@ -51,8 +63,7 @@ struct BudgetCase {
 
 const BudgetCase kCases[] = {
     {"FileOfExactly64MB", [](const std::string& p) { pngPaddedTo(p, kFileCap); }, ""},
-    {"FileOneByteOver64MB", [](const std::string& p) { pngPaddedTo(p, kFileCap + 1); },
-     "larger than 67108864 bytes"},
+    {"FileOneByteOver64MB", [](const std::string& p) { pngPaddedTo(p, kFileCap + 1); }, "larger than 67108864 bytes"},
     // The decoder would refuse these too, once it read the header: the header check comes first.
     {"PngHeaderClaims100000x100000", [](const std::string& p) { writeBytes(p, pngClaiming(100000, 100000)); },
      "a picture of 100000 x 100000 pixels is larger than 64000000 pixels"},
@@ -106,5 +117,83 @@ TEST_P(PictureBudgetTest, EachIsRefusedByItsOwnCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureBudgetTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BudgetCase>& info) { return info.param.name; });
+
+// A picture rewritten while it is read, as by a download writing over it: the reads from its
+// start that the header reader makes (counted on a probe first) get a small PNG; every read
+// from the start after those gets a PNG that claims 100000 x 100000 instead. Only the
+// decoder's own check can then refuse it.
+class RewrittenPicture {
+ public:
+  RewrittenPicture(std::string before, std::string after, int startsBefore)
+      : mBefore(std::move(before)), mAfter(std::move(after)), mStartsBefore(startsBefore) {}
+  std::FILE* open() {
+    cookie_io_functions_t io{};
+    io.read = [](void* self, char* out, std::size_t n) -> ssize_t {
+      return static_cast<RewrittenPicture*>(self)->read(out, n);
+    };
+    io.seek = [](void* self, off64_t* offset, int whence) -> int {
+      return static_cast<RewrittenPicture*>(self)->seek(offset, whence);
+    };
+    return fopencookie(this, "r", io);
+  }
+  int starts() const { return mStarts; }
+  bool rewritten() const { return mStarts > mStartsBefore; }
+
+ private:
+  ssize_t read(char* out, std::size_t n) {
+    if (mAt == 0) ++mStarts;
+    const std::string& bytes = rewritten() ? mAfter : mBefore;
+    if (mAt >= static_cast<long long>(bytes.size())) return 0;
+    const std::size_t count = std::min(n, bytes.size() - static_cast<std::size_t>(mAt));
+    std::memcpy(out, bytes.data() + mAt, count);
+    mAt += static_cast<long long>(count);
+    return static_cast<ssize_t>(count);
+  }
+  int seek(off64_t* offset, int whence) {
+    const long long size = static_cast<long long>((rewritten() ? mAfter : mBefore).size());
+    const long long to = whence == SEEK_SET ? *offset : whence == SEEK_CUR ? mAt + *offset : size + *offset;
+    if (to < 0) return -1;
+    mAt = to;
+    *offset = to;
+    return 0;
+  }
+
+  std::string mBefore, mAfter;
+  int mStartsBefore;
+  int mStarts = 0;
+  long long mAt = 0;
+};
+
+TEST(PictureBudgetStreamTest, APngRewrittenPastItsHeaderIsRefusedByTheDecodersOwnCheck) {
+  int headerStarts = 0;
+  {
+    RewrittenPicture probe(pngClaiming(2, 2), pngClaiming(2, 2), 1000);
+    std::FILE* f = probe.open();
+    ASSERT_NE(f, nullptr);
+    eng::ImageHeader header;
+    EXPECT_TRUE(eng::ImageHeader::read(f, header));
+    EXPECT_EQ(header.width, 2);
+    std::fclose(f);
+    headerStarts = probe.starts();
+    ASSERT_GT(headerStarts, 0);
+  }
+  for (const bool huge : {false, true}) {
+    SCOPED_TRACE(huge ? "rewritten to 100000 x 100000" : "rewritten to the same small picture");
+    RewrittenPicture picture(pngClaiming(2, 2), pngClaiming(huge ? 100000 : 2, huge ? 100000 : 2), headerStarts);
+    std::FILE* f = picture.open();
+    ASSERT_NE(f, nullptr);
+    eng::Texture2D::Decoded decoded = eng::Texture2D::decodeStream(f, 64, eng::Size());
+    std::fclose(f);
+    EXPECT_TRUE(picture.rewritten()) << "the decoder never read past the header";
+    EXPECT_EQ(decoded.surface, nullptr);
+    // The small one has no picture data: the decoder refuses it for that, not for its size.
+    const std::string error = huge ? "larger than its header said" : "can not be decoded";
+    EXPECT_NE(decoded.error.find(error), std::string::npos) << decoded.error;
+    if (!huge) {
+      EXPECT_EQ(decoded.error.find("larger than its header said"), std::string::npos) << decoded.error;
+    }
+    if (decoded.surface) cairo_surface_destroy(decoded.surface);
+  }
+}
 
 }  // namespace
