@@ -1,5 +1,6 @@
 // Toasts: one at a time in the order asked for, each faded in, held and faded out; long texts
 // wrap and the background grows with them; a toast stays above the screens.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +123,8 @@ TEST_F(ToastTest, TheBackgroundFitsTheTextAndLongTextsWrapAt576) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     director()->renderFrame();
+    ASSERT_EQ(cairo_image_surface_get_width(director()->getRenderer()->surface()), 720);
+    ASSERT_EQ(cairo_image_surface_get_height(director()->getRenderer()->surface()), 1200);
     const std::vector<uint32_t> without = framePixels();
     Toast::show(application(), c.text, 2.0f);
     Toast* toast = onScreen();
