@@ -462,8 +462,10 @@ double serialDecode(const std::vector<std::pair<std::string, eng::Size>>& pictur
 double parallelDecode(const std::vector<std::pair<std::string, eng::Size>>& pictures) {
   auto* cache = eng::TextureCache::getInstance();
   cache->removeAllTextures();
+  std::vector<eng::TextureCache::Wanted> wanted;
+  for (const auto& [p, cover] : pictures) wanted.push_back({p, cover});
   auto t = Clock::now();
-  cache->preload(pictures);
+  cache->preload(wanted);
   cache->finishPreload();
   double s = seconds(t);
   cache->removeAllTextures();

@@ -174,10 +174,10 @@ void HomeLockScreen::preloadPictures(const std::string& background) {
   // each at the size it is kept, while the fonts load here.
   const eng::Size none;
   const std::string bg = background.empty() ? Res::getImg(kImgDefaultLockBackground) : background;
-  std::vector<std::pair<std::string, eng::Size>> pictures{{bg, Util::backgroundCoverSize()},
-                                                          {Res::getImg(kImgBubbleBurst), none},
-                                                          {Res::getImg(kImgBubble), none},
-                                                          {Res::getImg(ResIds::kImgSegment), none}};
+  std::vector<eng::TextureCache::Wanted> pictures{{bg, Util::backgroundCoverSize(), true},
+                                                  {Res::getImg(kImgBubbleBurst), none},
+                                                  {Res::getImg(kImgBubble), none},
+                                                  {Res::getImg(ResIds::kImgSegment), none}};
   bool photos = false;
   for (int i = 0; i < PatternGrid::kNodes; ++i) {
     const std::string value = eng::UserDefault::getInstance()->getStringForKey(StoreKeys::itemLock(i).c_str());

@@ -11,14 +11,14 @@
 
 bool LockBackground::isDecoding(const std::string& chosenPath) {
   const std::string& path = chosenPath.empty() ? Res::getImg(ResIds::kImgDefaultLockBackground) : chosenPath;
-  return eng::TextureCache::getInstance()->isDecoding(path, Util::backgroundCoverSize());
+  return eng::TextureCache::getInstance()->isDecoding(path, Util::backgroundCoverSize(), true);
 }
 
 eng::Sprite* LockBackground::add(BaseLayer* layer, const std::string& chosenPath) {
-  // Kept only as large as it covers this screen.
+  // Kept only as large as it covers this screen, and only the part of it that shows.
   const eng::Size cover = Util::backgroundCoverSize();
-  eng::Sprite* background = chosenPath.empty() ? nullptr : eng::Sprite::createToCover(chosenPath, cover);
-  if (!background) background = eng::Sprite::createToCover(Res::getImg(ResIds::kImgDefaultLockBackground), cover);
+  eng::Sprite* background = chosenPath.empty() ? nullptr : eng::Sprite::createCutToCover(chosenPath, cover);
+  if (!background) background = eng::Sprite::createCutToCover(Res::getImg(ResIds::kImgDefaultLockBackground), cover);
   if (!background) {
     eng::logWarning("can not open file %s", Res::getImg(ResIds::kImgDefaultLockBackground).c_str());
     return nullptr;

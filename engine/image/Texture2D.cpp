@@ -67,7 +67,7 @@ Texture2D::DrawnCopy* Texture2D::drawnCopy(const Rect& rect, int w, int h, bool 
   const float k = mStoredScale;
   cairo_translate(cr, -rect.origin.x, -rect.origin.y);
   if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
-  cairo_set_source_surface(cr, mSurface, 0, 0);
+  cairo_set_source_surface(cr, mSurface, mCutX, mCutY);
   // Scaled once: strong reductions can afford the better filter; mild ones look the same
   // with the fast one, which keeps the first frame quick.
   const double reduction = std::min(w / (rect.size.width * k), h / (rect.size.height * k));
@@ -86,6 +86,8 @@ Texture2D* Texture2D::createWithSurface(cairo_surface_t* surface, const Size& co
   t->mSurface = surface;
   t->mPixelsWide = cairo_image_surface_get_width(surface);
   t->mPixelsHigh = cairo_image_surface_get_height(surface);
+  t->mWholeWide = t->mPixelsWide;
+  t->mWholeHigh = t->mPixelsHigh;
   t->mContentSize = contentSize;
   t->mStoredScale = contentSize.width > 0 ? t->mPixelsWide / contentSize.width : 1;
   t->mHasAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
@@ -103,6 +105,32 @@ double keepScale(int w, int h, int maxSide, const Size& cover) {
   if (cover.width > 0 && cover.height > 0 && w > 0 && h > 0)
     k = std::min(k, std::max(double(cover.width) / w, double(cover.height) / h));
   return k;
+}
+
+// The part of a picture kept at w x h pixels that a box of cover pixels centred on it shows,
+// with a pixel to spare on each side (where the picture is placed rounds either way).
+struct Cut {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool cuts() const { return x > 0 || y > 0; }
+};
+
+Cut centredCut(int w, int h, const Size& cover) {
+  Cut c;
+  c.w = std::min(w, int(std::ceil(cover.width)) + 2);
+  c.h = std::min(h, int(std::ceil(cover.height)) + 2);
+  // A pixel less is not worth a cut (and a cut always starts inside the picture).
+  if (w - c.w < 2) c.w = w;
+  if (h - c.h < 2) c.h = h;
+  c.x = (w - c.w) / 2;
+  c.y = (h - c.h) / 2;
+  return c;
+}
+
+// The box of cover pixels in the pixels of a w x h picture kept at scale kept, the picture
+// drawn just large enough to cover it (enlarged when it is smaller).
+Size shownBox(int w, int h, double kept, const Size& cover) {
+  const double drawn = std::max(double(cover.width) / w, double(cover.height) / h);
+  return Size(float(cover.width * kept / drawn), float(cover.height * kept / drawn));
 }
 
 // Pictures come from the user and from downloads: a file larger than this is refused before
@@ -198,13 +226,18 @@ cairo_surface_t* standUpright(cairo_surface_t* surface, int orientation) {
 
 // The rows of a decode at the decoder's scale, blended into a tw x th picture as they come:
 // each pixel from the four nearest decoded ones (for reductions to half or more as good as a
-// bilinear filter), with only two decoded rows in memory instead of the whole picture.
-// rows holds two decoded rows, then tw column offsets and tw weights.
-void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned char* out, int stride, int tw, int th) {
-  const int sw = int(info.output_width), sh = int(info.output_height);
-  const std::size_t rowBytes = std::size_t(sw) * 4;
+// bilinear filter), with only two decoded rows in memory instead of the whole picture. Only
+// the part `cut` of the tw x th picture is made; the decoder's rows may start at column srcX
+// of its sw x sh picture (a decode cropped to the columns the cut needs), and the rows above
+// the first one needed are skipped. rows holds two decoded rows, then cut.w column offsets
+// and cut.w weights.
+void readBlended(jpeg_decompress_struct& info, int sw, int srcX, unsigned char* rows, unsigned char* out, int stride,
+                 int tw, int th, const Cut& cut) {
+  const int sh = int(info.output_height), rowW = int(info.output_width);
+  const std::size_t rowBytes = std::size_t(rowW) * 4;
   int* x0 = reinterpret_cast<int*>(rows + 2 * rowBytes);
-  int* fx = x0 + tw;
+  int* fx = x0 + cut.w;
+  int* x1 = fx + cut.w;
   // Pixel centres onto pixel centres; weights in 1/256.
   auto split = [](double at, int last, int& whole, int& part) {
     if (at <= 0) {
@@ -214,7 +247,11 @@ void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned cha
       part = whole == last ? 0 : int((at - whole) * 256);
     }
   };
-  for (int x = 0; x < tw; ++x) split((x + 0.5) * sw / tw - 0.5, sw - 1, x0[x], fx[x]);
+  for (int x = 0; x < cut.w; ++x) {
+    split((cut.x + x + 0.5) * sw / tw - 0.5, sw - 1, x0[x], fx[x]);
+    x1[x] = (std::min(x0[x] + 1, sw - 1) - srcX) * 4;
+    x0[x] = (x0[x] - srcX) * 4;
+  }
   int have = -1;  // the last decoded row read; row r sits in slot r % 2
   auto slot = [&](int r) { return rows + std::size_t(r & 1) * rowBytes; };
   auto readTo = [&](int r) {
@@ -223,15 +260,19 @@ void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned cha
       ++have;
     }
   };
-  for (int y = 0; y < th; ++y) {
+  for (int y = cut.y; y < cut.y + cut.h; ++y) {
     int y0 = 0, fy = 0;
     split((y + 0.5) * sh / th - 0.5, sh - 1, y0, fy);
     const int y1 = std::min(y0 + 1, sh - 1);
+    if (cut.cuts() && have < y0 - 1) {
+      // Rows no pixel of the cut is made from.
+      have += int(jpeg_skip_scanlines(&info, JDIMENSION(y0 - 1 - have)));
+    }
     readTo(y1);
     const unsigned char *top = slot(y0), *bottom = slot(y1);
-    unsigned char* dst = out + std::size_t(y) * stride;
-    for (int x = 0; x < tw; ++x) {
-      const int a = x0[x] * 4, b = std::min(x0[x] + 1, sw - 1) * 4, wx = fx[x];
+    unsigned char* dst = out + std::size_t(y - cut.y) * stride;
+    for (int x = 0; x < cut.w; ++x) {
+      const int a = x0[x], b = x1[x], wx = fx[x];
       for (int c = 0; c < 3; ++c) {
         const int t = top[a + c] * (256 - wx) + top[b + c] * wx;
         const int u = bottom[a + c] * (256 - wx) + bottom[b + c] * wx;
@@ -240,17 +281,20 @@ void readBlended(jpeg_decompress_struct& info, unsigned char* rows, unsigned cha
       dst[4 * x + 3] = 255;
     }
   }
-  readTo(sh - 1);  // the decoder wants every row taken
+  if (!cut.cuts()) readTo(sh - 1);  // the decoder wants every row taken before it finishes
 }
 
 // A camera photo decoded straight at a reduced size (the decoder's own DCT scaling), so a
 // 12-megapixel picture never exists at full size in memory. Null when libjpeg cannot read it.
 // When the decoder's scale is up to twice the kept size, its rows are blended straight into
-// the kept size; otherwise the picture comes back at the decoder's scale.
+// the kept size, and with `cut` only into the part a centred cover box shows (made, then,
+// `applied`), the decoder reading only the columns and rows that part needs; otherwise the
+// picture comes back whole at the decoder's scale.
 //
 // The picture comes back as stored (the caller stands it upright), so a cover box is given as
 // stored too. CMYK pictures come back in RGB.
-cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fullW, int& fullH) {
+cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, bool cut, int& fullW, int& fullH,
+                                Cut& applied) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
@@ -287,21 +331,49 @@ cairo_surface_t* decodeJpegKept(FILE* f, int maxSide, const Size& cover, int& fu
   const int sw = int(info.output_width), sh = int(info.output_height);
   const int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
   const bool blend = (tw != sw || th != sh) && 2 * tw >= sw && 2 * th >= sh;
-  surface = ImageSurface::create(CAIRO_FORMAT_RGB24, blend ? tw : sw, blend ? th : sh);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
   if (blend) {
-    rows = static_cast<unsigned char*>(std::malloc(std::size_t(sw) * 8 + std::size_t(tw) * 2 * sizeof(int)));
+    Cut part;
+    part.w = tw;
+    part.h = th;
+    if (cut && cover.width > 0 && cover.height > 0) part = centredCut(tw, th, shownBox(fullW, fullH, keep, cover));
+    int srcX = 0;
+    if (part.cuts()) {
+      // The decoder's columns under the part, and a block's width to spare on each side so
+      // that the decoder's own smoothing at the edges of what it reads stays outside it.
+      const int lo = std::max(0, int(std::floor((part.x + 0.5) * sw / tw - 0.5)) - 16);
+      const int hi = std::min(sw - 1, int(std::ceil((part.x + part.w - 0.5) * sw / tw - 0.5)) + 17);
+      JDIMENSION x = JDIMENSION(lo), width = JDIMENSION(hi - lo + 1);
+      if (width < JDIMENSION(sw)) {
+        jpeg_crop_scanline(&info, &x, &width);
+        srcX = int(x);
+      }
+    }
+    surface = ImageSurface::create(CAIRO_FORMAT_RGB24, part.w, part.h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
+    cairo_surface_flush(surface);
+    rows = static_cast<unsigned char*>(
+        std::malloc(std::size_t(info.output_width) * 8 + std::size_t(part.w) * 3 * sizeof(int)));
     if (!rows) longjmp(error.jump, 1);
-    readBlended(info, rows, data, stride, tw, th);
+    readBlended(info, sw, srcX, rows, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
+                tw, th, part);
     std::free(rows);
     rows = nullptr;
+    if (part.cuts()) {
+      applied = part;
+      // The rows below the part are never read.
+      jpeg_abort_decompress(&info);
+    } else {
+      jpeg_finish_decompress(&info);
+    }
   } else {
+    surface = ImageSurface::create(CAIRO_FORMAT_RGB24, sw, sh);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     while (info.output_scanline < info.output_height) readRow(info, data + size_t(info.output_scanline) * stride);
+    jpeg_finish_decompress(&info);
   }
-  jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   cairo_surface_mark_dirty(surface);
   return surface;
@@ -322,6 +394,37 @@ cairo_surface_t* scaled(cairo_surface_t* surface, int w, int h) {
   cairo_paint(cr);
   cairo_destroy(cr);
   return small;
+}
+
+// The part cut of surface, in a surface of its own (the old one is freed); null without memory.
+cairo_surface_t* cutOut(cairo_surface_t* surface, const Cut& cut) {
+  cairo_surface_t* part = ImageSurface::create(cairo_image_surface_get_format(surface), cut.w, cut.h);
+  if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(part);
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(part);
+  cairo_set_source_surface(cr, surface, -cut.x, -cut.y);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return part;
+}
+
+// Where a cut of a picture stored w x h lies once the picture stands upright.
+Cut uprightCut(const Cut& cut, int orientation, int w, int h) {
+  const cairo_matrix_t m = uprightTransform(orientation, w, h);
+  double x0 = cut.x, y0 = cut.y, x1 = cut.x + cut.w, y1 = cut.y + cut.h;
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  Cut upright;
+  upright.x = int(std::lround(std::min(x0, x1)));
+  upright.y = int(std::lround(std::min(y0, y1)));
+  upright.w = int(std::lround(std::fabs(x1 - x0)));
+  upright.h = int(std::lround(std::fabs(y1 - y0)));
+  return upright;
 }
 
 // A PNG being read: what the reader changes lives here, not in the reading function's own
@@ -422,8 +525,8 @@ cairo_surface_t* decodeOther(FILE* f, bool& hasAlpha, std::string& error) {
 
 }  // namespace
 
-Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, const Size& cover) {
-  Decoded decoded = decode(fullPath, maxSide, cover);
+Texture2D* Texture2D::createFromFile(const std::string& fullPath, int maxSide, const Size& cover, bool cut) {
+  Decoded decoded = decode(fullPath, maxSide, cover, cut);
   return decoded.surface ? createFromDecoded(decoded, fullPath) : nullptr;
 }
 
@@ -431,6 +534,13 @@ Texture2D* Texture2D::createFromDecoded(const Decoded& decoded, const std::strin
   Texture2D* t = createWithSurface(decoded.surface, decoded.contentSize);
   t->mHasAlpha = decoded.hasAlpha;
   t->mPath = fullPath;
+  if (decoded.wholeW > 0 && decoded.wholeH > 0) {
+    t->mWholeWide = decoded.wholeW;
+    t->mWholeHigh = decoded.wholeH;
+    t->mCutX = decoded.cutX;
+    t->mCutY = decoded.cutY;
+    t->mStoredScale = decoded.contentSize.width > 0 ? float(decoded.wholeW) / decoded.contentSize.width : 1;
+  }
   return t;
 }
 
@@ -441,7 +551,7 @@ bool Texture2D::canDecode(const std::string& fullPath) {
   return true;
 }
 
-Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, const Size& cover) {
+Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, const Size& cover, bool cut) {
   Decoded result;
   // Only a regular file is opened: a pipe or a device in a picture's place would block the
   // decoder for ever or feed it without end.
@@ -453,13 +563,13 @@ Texture2D::Decoded Texture2D::decode(const std::string& fullPath, int maxSide, c
     result.error = fullPath + ": larger than " + std::to_string(kMaxFileBytes) + " bytes";
     return result;
   }
-  result = decodeStream(f, maxSide, cover);
+  result = decodeStream(f, maxSide, cover, cut);
   std::fclose(f);
   if (!result.surface && !result.error.empty()) result.error = fullPath + ": " + result.error;
   return result;
 }
 
-Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cover) {
+Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cover, bool cut) {
   Decoded result;
   // The size comes from the header, before a byte is decoded: a small file may claim a
   // picture of many gigabytes.
@@ -473,25 +583,42 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cov
                    " pixels is larger than " + std::to_string(ImageHeader::kMaxPixels) + " pixels";
     return result;
   }
+  // A cut is never larger than its box (the screen), however large the whole picture is at
+  // that scale: the longest side kept does not bound it, so that it is drawn as it is.
+  if (cut && cover.width > 0 && cover.height > 0) maxSide = 0;
   if (header.format == ImageHeader::Format::Jpeg) {
     int fullW = 0, fullH = 0;
     // A box to cover is given upright; the picture is decoded as stored.
     const Size storedCover = header.turnsQuarter() ? Size(cover.height, cover.width) : cover;
-    cairo_surface_t* surface = decodeJpegKept(f, maxSide, storedCover, fullW, fullH);
+    Cut part;
+    cairo_surface_t* surface = decodeJpegKept(f, maxSide, storedCover, cut, fullW, fullH, part);
     std::rewind(f);
     if (surface) {
       const double keep = keepScale(fullW, fullH, maxSide, storedCover);
       int tw = std::max(1, int(std::lround(fullW * keep))), th = std::max(1, int(std::lround(fullH * keep)));
-      if (cairo_image_surface_get_width(surface) != tw || cairo_image_surface_get_height(surface) != th) {
-        cairo_surface_t* exact = scaled(surface, tw, th);
-        cairo_surface_destroy(surface);
-        surface = exact;
+      if (!part.cuts()) {
+        // Not cut while decoding: decoded at the kept size already, or scaled to it here.
+        if (cairo_image_surface_get_width(surface) != tw || cairo_image_surface_get_height(surface) != th) {
+          cairo_surface_t* exact = scaled(surface, tw, th);
+          cairo_surface_destroy(surface);
+          surface = exact;
+        }
+        if (cut && storedCover.width > 0 && storedCover.height > 0)
+          part = centredCut(tw, th, shownBox(fullW, fullH, keep, storedCover));
+        if (part.cuts()) surface = cutOut(surface, part);
       }
       // A camera's portrait photo is stored on its side with a tag saying so.
-      surface = standUpright(surface, header.orientation);
+      if (surface) surface = standUpright(surface, header.orientation);
       if (!surface) {
         result.error = "no memory for the picture";
         return result;
+      }
+      if (part.cuts()) {
+        const Cut upright = uprightCut(part, header.orientation, tw, th);
+        result.cutX = upright.x;
+        result.cutY = upright.y;
+        result.wholeW = header.turnsQuarter() ? th : tw;
+        result.wholeH = header.turnsQuarter() ? tw : th;
       }
       result.surface = surface;
       result.contentSize = header.turnsQuarter() ? Size{float(fullH), float(fullW)} : Size{float(fullW), float(fullH)};
@@ -521,6 +648,22 @@ Texture2D::Decoded Texture2D::decodeStream(FILE* f, int maxSide, const Size& cov
         scaled(surface, std::max(1, int(std::lround(w * keep))), std::max(1, int(std::lround(h * keep))));
     cairo_surface_destroy(surface);
     surface = small;
+  }
+  if (cut && cover.width > 0 && cover.height > 0) {
+    // The box in the kept pixels: the picture is drawn so that it just covers it.
+    const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+    const Cut part = centredCut(sw, sh, shownBox(w, h, double(sw) / w, cover));
+    if (part.cuts()) {
+      surface = cutOut(surface, part);
+      if (!surface) {
+        result.error = "no memory for the picture";
+        return result;
+      }
+      result.cutX = part.x;
+      result.cutY = part.y;
+      result.wholeW = sw;
+      result.wholeH = sh;
+    }
   }
   result.surface = surface;
   result.contentSize = contentSize;

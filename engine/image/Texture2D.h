@@ -1,7 +1,8 @@
 #pragma once
 // Texture2D: a decoded picture held as a cairo surface (premultiplied ARGB32, or RGB24 when opaque).
-// Pictures much larger than any use are kept downscaled; their content size stays the size
-// of the original picture, so layout never sees the difference.
+// Pictures much larger than any use are kept downscaled, and a background only as far as it
+// shows; their content size stays the size of the original picture, so layout never sees the
+// difference.
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -21,8 +22,10 @@ class Texture2D : public Ref {
  public:
   // Null when the file is missing or cannot be decoded.
   // maxSide: longest side kept; cover (when not empty): a picture only ever drawn that large
-  // (in pixels) is kept no larger than needed to cover a box of that size.
-  static Texture2D* createFromFile(const std::string& fullPath, int maxSide, const Size& cover = Size());
+  // (in pixels) is kept no larger than needed to cover a box of that size; cut: of that, only
+  // the part a box of that size centred on the picture shows (a background) is kept.
+  static Texture2D* createFromFile(const std::string& fullPath, int maxSide, const Size& cover = Size(),
+                                   bool cut = false);
   static Texture2D* createWithSurface(cairo_surface_t* surface, const Size& contentSize);  // takes the surface
 
   // A picture decoded, not yet a texture; safe to make on any thread.
@@ -30,12 +33,15 @@ class Texture2D : public Ref {
     cairo_surface_t* surface = nullptr;  // owned by whoever holds it
     Size contentSize;
     bool hasAlpha = true;
+    // A cut: the whole picture at the kept scale is wholeW x wholeH pixels, of which the
+    // surface holds the part from (cutX, cutY). Zero sizes: the surface is the whole picture.
+    int cutX = 0, cutY = 0, wholeW = 0, wholeH = 0;
     std::string error;  // why there is no surface
   };
   // Only regular files, and only pictures whose header gives a size within the pixel budget.
-  static Decoded decode(const std::string& fullPath, int maxSide, const Size& cover);
+  static Decoded decode(const std::string& fullPath, int maxSide, const Size& cover, bool cut = false);
   // The same from an open seekable stream, positioned at its start.
-  static Decoded decodeStream(std::FILE* file, int maxSide, const Size& cover);
+  static Decoded decodeStream(std::FILE* file, int maxSide, const Size& cover, bool cut = false);
   static Texture2D* createFromDecoded(const Decoded& decoded, const std::string& fullPath);
   // Whether the file holds a picture that decodes (checked at a small size, so it is cheap).
   static bool canDecode(const std::string& fullPath);
@@ -47,6 +53,12 @@ class Texture2D : public Ref {
   int getPixelsHigh() const { return mPixelsHigh; }
   // Stored pixels per picture pixel (1 unless downscaled).
   float getStoredScale() const { return mStoredScale; }
+  // The whole picture at the stored scale, in pixels; the surface holds it from (getCutX(),
+  // getCutY()) on, all of it unless the picture was cut to what a background shows.
+  int getWholePixelsWide() const { return mWholeWide; }
+  int getWholePixelsHigh() const { return mWholeHigh; }
+  int getCutX() const { return mCutX; }
+  int getCutY() const { return mCutY; }
   const std::string& getPath() const { return mPath; }
   bool hasAlpha() const { return mHasAlpha; }
 
@@ -83,6 +95,7 @@ class Texture2D : public Ref {
   cairo_surface_t* mSurface = nullptr;
   Size mContentSize;
   int mPixelsWide = 0, mPixelsHigh = 0;
+  int mWholeWide = 0, mWholeHigh = 0, mCutX = 0, mCutY = 0;
   float mStoredScale = 1;
   bool mHasAlpha = true;
   std::string mPath;

@@ -16,6 +16,7 @@ struct PreloadBatch {
   struct Job {
     std::string full;
     Size cover;
+    bool cut = false;
     std::promise<Texture2D::Decoded> result;
   };
   std::vector<Job> jobs;
@@ -23,7 +24,7 @@ struct PreloadBatch {
   int maxSide = 0;
   void work() {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      Texture2D::Decoded decoded = Texture2D::decode(jobs[i].full, maxSide, jobs[i].cover);
+      Texture2D::Decoded decoded = Texture2D::decode(jobs[i].full, maxSide, jobs[i].cover, jobs[i].cut);
       if (decoded.surface) PictureRuns::of(decoded.surface);
       jobs[i].result.set_value(std::move(decoded));
     }
@@ -54,15 +55,20 @@ Texture2D* TextureCache::addImageForShortSide(const std::string& path, int short
 
 Texture2D* TextureCache::addImageToCover(const std::string& path, const Size& cover) { return load(path, cover); }
 
-std::string TextureCache::keyFor(const std::string& full, const Size& cover) {
-  if (!(cover.width > 0 && cover.height > 0)) return full;
-  return full + "\n" + std::to_string(int(std::ceil(cover.width))) + "x" + std::to_string(int(std::ceil(cover.height)));
+Texture2D* TextureCache::addImageCutToCover(const std::string& path, const Size& cover) {
+  return load(path, cover, true);
 }
 
-Texture2D* TextureCache::load(const std::string& path, const Size& cover) {
+std::string TextureCache::keyFor(const std::string& full, const Size& cover, bool cut) {
+  if (!(cover.width > 0 && cover.height > 0)) return full;
+  return full + "\n" + std::to_string(int(std::ceil(cover.width))) + "x" +
+         std::to_string(int(std::ceil(cover.height))) + (cut ? " cut" : "");
+}
+
+Texture2D* TextureCache::load(const std::string& path, const Size& cover, bool cut) {
   if (path.empty()) return nullptr;
   std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-  std::string key = keyFor(full, cover);
+  std::string key = keyFor(full, cover, cut);
   auto& textures = impl()->textures;
   auto it = textures.find(key);
   if (it != textures.end()) return it->second.get();
@@ -79,7 +85,7 @@ Texture2D* TextureCache::load(const std::string& path, const Size& cover) {
       logWarning("Texture2D: %s", decoded.error.c_str());
     }
   } else {
-    Texture2D::Decoded decoded = Texture2D::decode(full, mMaxSide, cover);
+    Texture2D::Decoded decoded = Texture2D::decode(full, mMaxSide, cover, cut);
     if (decoded.surface) {
       t = Texture2D::createFromDecoded(decoded, full);
     } else if (!decoded.error.empty()) {
@@ -110,16 +116,16 @@ Size TextureCache::pictureSize(const std::string& path) {
   return read ? Size(float(header.uprightWidth()), float(header.uprightHeight())) : Size();
 }
 
-void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pictures) {
+void TextureCache::preload(const std::vector<Wanted>& pictures) {
   auto batch = std::make_shared<PreloadBatch>();
   batch->maxSide = mMaxSide;
   auto& textures = impl()->textures;
-  for (const auto& [path, cover] : pictures) {
-    if (path.empty()) continue;
-    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    std::string key = keyFor(full, cover);
+  for (const Wanted& wanted : pictures) {
+    if (wanted.path.empty()) continue;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(wanted.path);
+    std::string key = keyFor(full, wanted.cover, wanted.cut);
     if (textures.count(key) || mPending.count(key)) continue;
-    batch->jobs.push_back({full, cover, {}});
+    batch->jobs.push_back({full, wanted.cover, wanted.cut, {}});
     mPending[key] = Pending{full, batch->jobs.back().result.get_future()};
   }
   if (batch->jobs.empty()) return;
@@ -128,9 +134,9 @@ void TextureCache::preload(const std::vector<std::pair<std::string, Size>>& pict
   for (unsigned w = 0; w < count; ++w) pool->post([batch]() { batch->work(); });
 }
 
-bool TextureCache::isDecoding(const std::string& path, const Size& cover) {
+bool TextureCache::isDecoding(const std::string& path, const Size& cover, bool cut) {
   if (path.empty()) return false;
-  auto it = mPending.find(keyFor(FileUtils::getInstance()->fullPathForFilename(path), cover));
+  auto it = mPending.find(keyFor(FileUtils::getInstance()->fullPathForFilename(path), cover, cut));
   return it != mPending.end() && it->second.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 

@@ -26,18 +26,25 @@ class TextureCache {
   // The same, kept only as large as needed to cover a box of cover pixels (a background
   // stretched over the screen); an empty box is the full-size picture.
   Texture2D* addImageToCover(const std::string& path, const Size& cover);
+  // The same, of which only the part a box of cover pixels centred on the picture shows is
+  // kept (a background over the whole screen, placed at its centre); cached apart.
+  Texture2D* addImageCutToCover(const std::string& path, const Size& cover);
   // The picture's size in pixels as its header gives it, without decoding it (the decoded
   // picture's own when it is in the cache already); zero when it cannot be read.
   Size pictureSize(const std::string& path);
   // Starts decoding pictures not yet in the cache on worker threads and returns at once; an
   // add of one of them waits for its own decode only. The workers also find where each
   // picture is opaque, translucent and clear, which its first drawing would otherwise do. A screen names the pictures
-  // it will show before it builds, and does other work (fonts) meanwhile. Each entry is a path and the box it must
-  // cover (empty for the full-size picture).
-  void preload(const std::vector<std::pair<std::string, Size>>& pictures);
+  // it will show before it builds, and does other work (fonts) meanwhile.
+  struct Wanted {
+    std::string path;
+    Size cover;        // the box the picture must cover; empty for the full-size picture
+    bool cut = false;  // only the part a centred box shows (addImageCutToCover)
+  };
+  void preload(const std::vector<Wanted>& pictures);
   // The picture, kept to cover a box (empty for the full-size one), is being decoded ahead
   // and not done yet.
-  bool isDecoding(const std::string& path, const Size& cover);
+  bool isDecoding(const std::string& path, const Size& cover, bool cut = false);
   // Waits for every picture still being decoded.
   void finishPreload();
   // Work for the main thread the first time it would wait for a picture still decoding (a
@@ -56,10 +63,10 @@ class TextureCache {
   Impl* impl();
   TextureCache();
   ~TextureCache();
-  Texture2D* load(const std::string& path, const Size& cover);
+  Texture2D* load(const std::string& path, const Size& cover, bool cut = false);
   // Waits for and throws away pending decodes whose key matches.
   void dropPending(const std::function<bool(const std::string&)>& matches);
-  static std::string keyFor(const std::string& full, const Size& cover);
+  static std::string keyFor(const std::string& full, const Size& cover, bool cut);
   // Decodes started by preload and not yet taken, by cache key.
   struct Pending {
     std::string full;

@@ -89,7 +89,7 @@ void Scale9Sprite::compose(int width, int height) {
       cairo_scale(cr, dstW / srcW, dstH / srcH);
       cairo_translate(cr, -sx[c], -sy[r]);
       if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
-      cairo_set_source_surface(cr, mTexture->getSurface(), 0, 0);
+      cairo_set_source_surface(cr, mTexture->getSurface(), mTexture->getCutX(), mTexture->getCutY());
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
       cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
       cairo_paint(cr);

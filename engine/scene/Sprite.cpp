@@ -43,6 +43,14 @@ Sprite* Sprite::createToCover(const std::string& file, const Size& cover) {
   return s;
 }
 
+Sprite* Sprite::createCutToCover(const std::string& file, const Size& cover) {
+  Texture2D* texture = TextureCache::getInstance()->addImageCutToCover(file, cover);
+  if (!texture) return nullptr;
+  Sprite* s = createWithTexture(texture);
+  s->mFrame->setFile(file);
+  return s;
+}
+
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
   SpriteFrame* frame = SpriteFrame::create(file, rect);
   return frame ? createWithSpriteFrame(frame) : nullptr;
@@ -103,7 +111,8 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float 
   const float k = texture->getStoredScale();
   cairo_translate(cr, -mRect.origin.x, -mRect.origin.y);
   if (k != 1) cairo_scale(cr, 1 / k, 1 / k);
-  cairo_set_source_surface(cr, texture->getSurface(), 0, 0);
+  const int cutX = texture->getCutX(), cutY = texture->getCutY();
+  cairo_set_source_surface(cr, texture->getSurface(), cutX, cutY);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   // Pixels outside the rectangle must not bleed in at its edges.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -115,7 +124,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, float 
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
     cairo_set_source_rgb(cr, mColor.r / 255.0, mColor.g / 255.0, mColor.b / 255.0);
-    cairo_mask_surface(cr, texture->getSurface(), 0, 0);
+    cairo_mask_surface(cr, texture->getSurface(), cutX, cutY);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, alpha);
   }
@@ -133,11 +142,13 @@ bool Sprite::drawScaledCopy(Renderer& renderer, const AffineTransform& nodeToWor
   // Small pictures gain nothing; huge boxes would cost more memory than they save time.
   if (tw * th < 48 * 48 || tw > 4096 || th > 4096) return false;
   Texture2D* texture = getTexture();
-  // A picture kept at exactly the size it is drawn needs no copy: it is its own.
+  // A picture kept at exactly the size it is drawn needs no copy: it is its own (a cut one
+  // only where it shows).
   const bool whole = mRect.origin.x == 0 && mRect.origin.y == 0 && mRect.size == texture->getContentSize();
-  if (whole && !mFlippedX && !mFlippedY && tw == texture->getPixelsWide() && th == texture->getPixelsHigh()) {
+  if (whole && !mFlippedX && !mFlippedY && tw == texture->getWholePixelsWide() && th == texture->getWholePixelsHigh()) {
     mCopy.reset();
-    renderer.paintPicture(texture->getSurface(), int(std::lround(left)), int(std::lround(top)), alpha);
+    renderer.paintPicture(texture->getSurface(), int(std::lround(left)) + texture->getCutX(),
+                          int(std::lround(top)) + texture->getCutY(), alpha);
     return true;
   }
   if (!Texture2D::matches(mCopy.get(), texture, mRect, tw, th, mFlippedX, mFlippedY)) {

@@ -27,6 +27,9 @@ class Sprite : public Node {
   // A picture only ever drawn so as to cover a box of cover pixels (a background stretched
   // over the screen): kept no larger than that.
   static Sprite* createToCover(const std::string& file, const Size& cover);
+  // The same placed at the box's centre, so that only the part of the picture over the box
+  // ever shows (a full-screen background): only that part is kept.
+  static Sprite* createCutToCover(const std::string& file, const Size& cover);
   static Sprite* createWithSpriteFrame(SpriteFrame* frame);
   static Sprite* createWithTexture(Texture2D* texture);
 

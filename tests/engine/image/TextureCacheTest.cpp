@@ -1,11 +1,13 @@
 // Pictures kept at the size they are drawn: a JPEG covering a box is kept at exactly that box
 // (decoded at the decoder's scale just above it), layout still sees the whole picture, a
-// picture kept at its drawn size is drawn as it is, and pictures decoded ahead on workers are
-// the ones later asked for, also when they are thrown away unused.
+// picture kept at its drawn size is drawn as it is, a background keeps only the part a
+// centred box shows and draws the same frame, and pictures decoded ahead on workers are the
+// ones later asked for, also when they are thrown away unused.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/ExifOrientation.h"
 #include "tests/support/SurfacePixels.h"
 
 namespace {
@@ -44,6 +47,46 @@ class TextureCacheTest : public testsupport::EngineFixture {
     }
     EXPECT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0);
     SDL_FreeSurface(s);
+    return path;
+  }
+  // A w x h JPEG stored with an orientation tag (0: none), red rising to the right and blue
+  // downwards, with noise, so that a pixel taken from the wrong place shows.
+  std::string turnedJpeg(const std::string& name, int w, int h, int orientation) {
+    const std::string path = tempDir() + "/" + name;
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (!f) return path;
+    jpeg_stdio_dest(&info, f);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (orientation > 0) {
+      const std::vector<unsigned char> exif = testsupport::exifWithOrientation(orientation, true);
+      jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
+    }
+    std::vector<unsigned char> row(std::size_t(w) * 3);
+    unsigned seed = 7;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245 + 12345;
+        row[std::size_t(x) * 3] = (unsigned char)(x * 200 / w + ((seed >> 16) & 31));
+        row[std::size_t(x) * 3 + 1] = (unsigned char)((seed >> 8) & 63);
+        row[std::size_t(x) * 3 + 2] = (unsigned char)(y * 200 / h + ((seed >> 20) & 31));
+      }
+      JSAMPROW p = row.data();
+      jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(f);
     return path;
   }
 };
@@ -110,6 +153,120 @@ TEST_F(TextureCacheTest, APictureKeptAtItsDrawnSizeIsDrawnPixelForPixel) {
       EXPECT_EQ(a & 0xffffff, b & 0xffffff) << "at " << x << ", " << y;
     }
   }
+}
+
+// Largest difference of the colour channels of the cut picture from the same part of the
+// whole one; -1 when the cut does not lie inside the whole picture.
+int cutDifference(Texture2D* cut, Texture2D* whole) {
+  cairo_surface_t *c = cut->getSurface(), *w = whole->getSurface();
+  cairo_surface_flush(c);
+  cairo_surface_flush(w);
+  const int cw = cut->getPixelsWide(), ch = cut->getPixelsHigh(), x0 = cut->getCutX(), y0 = cut->getCutY();
+  if (x0 < 0 || y0 < 0 || x0 + cw > whole->getPixelsWide() || y0 + ch > whole->getPixelsHigh()) return -1;
+  int worst = 0;
+  for (int y = 0; y < ch; ++y) {
+    const unsigned char* a = cairo_image_surface_get_data(c) + std::size_t(y) * cairo_image_surface_get_stride(c);
+    const unsigned char* b =
+        cairo_image_surface_get_data(w) + std::size_t(y + y0) * cairo_image_surface_get_stride(w) + 4 * x0;
+    for (int i = 0; i < 4 * cw; ++i)
+      if (i % 4 != 3) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+  }
+  return worst;
+}
+
+TEST_F(TextureCacheTest, ABackgroundKeepsOnlyThePartACentredBoxShowsWithThePixelsOfTheWhole) {
+  struct Case {
+    const char* name;
+    int w, h, orientation;
+    Size cover;
+    int keptW, keptH, wholeW, wholeH, cutX, cutY;
+  } cases[] = {
+      // Columns cut (the decoder reads only those under the part), a pixel to spare each side.
+      {"a landscape photo behind a portrait screen", 4000, 3000, 0, Size(720, 1200), 722, 1200, 1600, 1200, 439, 0},
+      {"rows cut", 1080, 1920, 0, Size(720, 1200), 720, 1202, 720, 1280, 0, 39},
+      // Smaller than the screen: enlarged when drawn, so less of it shows than the box's pixels.
+      {"a small picture", 1080, 1920, 0, Size(1080, 2400), 866, 1920, 1080, 1920, 107, 0},
+      {"a small landscape picture", 1000, 600, 0, Size(720, 1200), 362, 600, 1000, 600, 319, 0},
+      // Stored on its side: 3000 x 4000 upright, behind a landscape screen.
+      {"a photo stood upright", 4000, 3000, 6, Size(1200, 720), 1200, 722, 1200, 1600, 0, 439},
+      {"a photo stood upright and mirrored", 4000, 3000, 7, Size(1200, 720), 1200, 722, 1200, 1600, 0, 439},
+      {"a photo stood upright, turned the other way", 4000, 3000, 8, Size(1200, 720), 1200, 722, 1200, 1600, 0, 439},
+      {"no box", 1080, 1920, 0, Size(), 1080, 1920, 1080, 1920, 0, 0},
+  };
+  auto* cache = TextureCache::getInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        turnedJpeg(std::to_string(c.w) + "x" + std::to_string(c.h) + "-" + std::to_string(c.orientation) + ".jpg", c.w,
+                   c.h, c.orientation);
+    Texture2D* cut = cache->addImageCutToCover(path, c.cover);
+    Texture2D* whole = cache->addImageToCover(path, c.cover);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(cut->getPixelsWide(), c.keptW);
+    EXPECT_EQ(cut->getPixelsHigh(), c.keptH);
+    EXPECT_EQ(cut->getWholePixelsWide(), c.wholeW);
+    EXPECT_EQ(cut->getWholePixelsHigh(), c.wholeH);
+    EXPECT_EQ(cut->getCutX(), c.cutX);
+    EXPECT_EQ(cut->getCutY(), c.cutY);
+    EXPECT_EQ(cut->getContentSize(), whole->getContentSize());
+    EXPECT_FLOAT_EQ(cut->getStoredScale(), whole->getStoredScale());
+    EXPECT_EQ(whole->getPixelsWide(), c.wholeW);
+    EXPECT_EQ(cutDifference(cut, whole), 0);
+    cache->removeAllTextures();
+  }
+}
+
+TEST_F(TextureCacheTest, ABackgroundCutToTheScreenDrawsTheFrameTheWholePictureDraws) {
+  const std::string path = turnedJpeg("photo.jpg", 4000, 3000, 0);
+  // Drawn as it is kept, then through a tint (the general drawing), then at a size it was not
+  // kept for (its drawn copy).
+  struct Case {
+    const char* name;
+    Color3B color;
+    float extraScale;
+  } cases[] = {{"as kept", Color3B::WHITE, 1}, {"tinted", Color3B(200, 255, 120), 1}, {"larger", Color3B::WHITE, 1.1f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> frames[2];
+    for (int cut = 0; cut < 2; ++cut) {
+      Sprite* bg = cut ? Sprite::createCutToCover(path, Size(720, 1200)) : Sprite::createToCover(path, Size(720, 1200));
+      ASSERT_NE(bg, nullptr);
+      bg->setPosition(360, 600);
+      bg->setScale(0.4f * c.extraScale);
+      bg->setColor(c.color);
+      scene()->addChild(bg);
+      director()->renderFrame();
+      frames[cut] = testsupport::surfacePixels(director()->getRenderer()->surface());
+      bg->removeFromParent();
+      TextureCache::getInstance()->removeAllTextures();
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    int worst = 0;
+    for (std::size_t i = 0; i < frames[0].size(); ++i)
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int((frames[0][i] >> shift) & 255) - int((frames[1][i] >> shift) & 255)));
+    // The drawn copy samples the cut with the filter's positions shifted by the cut: a step in
+    // the last bit at most.
+    EXPECT_LE(worst, c.extraScale == 1 ? 0 : 1);
+  }
+}
+
+TEST_F(TextureCacheTest, ABackgroundDecodedAheadIsTheCutOneAndTheWholeOneIsKeptApart) {
+  auto* cache = TextureCache::getInstance();
+  const std::string a = jpeg("a.jpg", 1600, 1200);
+  const unsigned long before = cache->decodeCount();
+  cache->preload({{a, Size(360, 600), true}});
+  EXPECT_FALSE(cache->isDecoding(a, Size(360, 600)));  // not the whole one
+  Texture2D* cut = cache->addImageCutToCover(a, Size(360, 600));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cache->decodeCount(), before + 1);
+  EXPECT_EQ(cut->getPixelsWide(), 362);
+  Texture2D* whole = cache->addImageToCover(a, Size(360, 600));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NE(whole, cut);
+  EXPECT_EQ(whole->getPixelsWide(), 800);
+  EXPECT_EQ(cache->decodeCount(), before + 2);
 }
 
 TEST_F(TextureCacheTest, PreloadedPicturesAreTheOnesAskedForAndUnusedOnesGoCleanly) {
