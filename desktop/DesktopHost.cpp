@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/HostCalls.h"
@@ -26,6 +27,8 @@ std::mutex gMutex;
 DesktopHost::Options gOptions;
 bool gPickerOpen = false;
 std::string gLastLine;
+bool gHeld = false;  // lines kept back until the window is known to open
+std::vector<std::string> gHeldLines;
 std::function<void()> gVibrate;
 
 std::string joinArgs(const std::vector<eng::HostArg>& args) {
@@ -42,6 +45,10 @@ void printCall(const std::string& cls, const std::string& method, const std::vec
   {
     std::lock_guard<std::mutex> lock(gMutex);
     gLastLine = line;
+    if (gHeld) {
+      gHeldLines.push_back(line);
+      return;
+    }
   }
   std::fprintf(stdout, "%s\n", line.c_str());
   std::fflush(stdout);
@@ -160,6 +167,8 @@ void DesktopHost::uninstall() {
   std::lock_guard<std::mutex> lock(gMutex);
   gPickerOpen = false;
   gVibrate = nullptr;
+  gHeld = false;
+  gHeldLines.clear();
 }
 
 bool DesktopHost::isPickerOpen() {
@@ -261,6 +270,22 @@ std::string DesktopHost::copyPicked(const std::string& dataDir, const std::strin
 }
 
 void DesktopHost::setVibrateHook(std::function<void()> hook) { gVibrate = std::move(hook); }
+
+void DesktopHost::holdOutput() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gHeld = true;
+}
+
+void DesktopHost::releaseOutput(bool print) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (!gHeld) return;
+  gHeld = false;
+  if (print) {
+    for (const std::string& line : gHeldLines) std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+  gHeldLines.clear();
+}
 
 std::string DesktopHost::lastLine() {
   std::lock_guard<std::mutex> lock(gMutex);

@@ -33,6 +33,12 @@ class DesktopHost {
 
   // The window's shake for vibration; set by the program when it has a window.
   static void setVibrateHook(std::function<void()> hook);
+  // The lines of calls made from now on are kept back, not printed, until releaseOutput:
+  // while the window is not known to open, a call must not look as if a screen were up.
+  static void holdOutput();
+  // Prints the lines kept back, in order (or, when print is false, drops them), and prints
+  // again as calls come.
+  static void releaseOutput(bool print);
   // The line the host writes for a call (tests check it).
   static std::string lastLine();
 };

@@ -428,14 +428,9 @@ int DesktopProgram::main(int argc, char** argv) {
     view->setDrawEveryFrame(o.drawEveryFrame);
     director->setDisplayView(view);
   } else {
-    std::string why;
-    window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720, &why);
-    if (!window) {
-      const char* display = std::getenv("DISPLAY");
-      std::fprintf(stderr, "velmora: %s (DISPLAY=%s); run it on a display or with --headless\n", why.c_str(),
-                   display && *display ? display : "not set");
-      return 1;
-    }
+    // SDL loads and finds the display beside the rest of the start; the first screen names
+    // its pictures for decoding meanwhile.
+    window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720);
     window->setTraceInput(o.traceInput);
     window->setIcon(files->fullPathForFilename(kWindowIcon));
     if (recorder.isOpen()) {
@@ -462,7 +457,12 @@ int DesktopProgram::main(int argc, char** argv) {
   hostOptions.dataDir = files->getWritablePath();
   hostOptions.headless = o.headless;
   DesktopHost::install(hostOptions);
-  if (window) DesktopHost::setVibrateHook([window]() { window->shake(); });
+  if (window) {
+    DesktopHost::setVibrateHook([window]() { window->shake(); });
+    // Nothing is printed as if a screen were up before the window is known to open.
+    DesktopHost::holdOutput();
+    window->setOpenedHook([](bool opened) { DesktopHost::releaseOutput(opened); });
+  }
 
   registerLockScreens();
   registerSettingsScreens();
@@ -481,10 +481,14 @@ int DesktopProgram::main(int argc, char** argv) {
   }
   int status = delegate.run(run);
   eng::TextureCache::getInstance()->setBeforeWait({});
-  if (window && !window->isOpen()) {
-    std::fprintf(stderr, "velmora: %s\n", window->openError().c_str());
+  if (window && !window->isOpen() && (!window->waitForVideo() || !window->openError().empty())) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "velmora: %s (DISPLAY=%s); run it on a display or with --headless\n",
+                 window->openError().c_str(), display && *display ? display : "not set");
     status = 1;
   }
+  // A program that ended before its window opened still tells what it called.
+  DesktopHost::releaseOutput(!window || window->openError().empty());
   recorder.finish();
   if (const int signal = eng::SignalWatch::pending()) {
     std::fprintf(stderr, "velmora: ended by signal %d\n", signal);

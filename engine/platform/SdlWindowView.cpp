@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -35,22 +37,6 @@ bool invisibleDriver() {
   if (!driver || (asked && *asked)) return false;
   return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
-// SDL's video, without the input method's compose table: on X, SDL opens an input method
-// for typed text, which reads the locale's whole compose table (a good part of a window's
-// start); nothing is typed here. The setting lasts only for the opening, so that programs
-// started later (a browser the host opens) keep the user's own.
-bool initVideo() {
-  const char* was = std::getenv("XCOMPOSEFILE");
-  const std::string before = was ? was : "";
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
-  const bool ok = sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  if (was) {
-    setenv("XCOMPOSEFILE", before.c_str(), 1);
-  } else {
-    unsetenv("XCOMPOSEFILE");
-  }
-  return ok;
-}
 
 // Wayland's client library finds its socket under XDG_RUNTIME_DIR (unless WAYLAND_DISPLAY is
 // a path) and says "XDG_RUNTIME_DIR is invalid or not set" on standard error when it is not
@@ -66,33 +52,95 @@ void skipUnreachableWayland() {
   if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return;
   sdl().SDL_SetHint("SDL_VIDEODRIVER", "x11");
 }
-}  // namespace
 
-SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height, std::string* error) {
-  if (!sdl().loaded) {
-    fail(error, "cannot open a window: SDL2 cannot be opened");
-    return nullptr;
-  }
+// Loads SDL2 (and the fifty libraries it brings) and starts its video: "" when a display can
+// show windows, otherwise why not. Run beside the start of the program, which needs neither.
+std::string startVideo() {
+  if (!sdl().loaded) return "cannot open a window: SDL2 cannot be opened";
   skipUnreachableWayland();
-  if (!initVideo()) {
+  if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const char* display = std::getenv("DISPLAY");
-    fail(error, std::string("cannot open a window: ") + (display && *display ? sdl().SDL_GetError() : "no display"));
-    return nullptr;
+    return std::string("cannot open a window: ") + (display && *display ? sdl().SDL_GetError() : "no display");
   }
   if (invisibleDriver()) {
-    fail(error, "cannot open a window: no display");
     sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return nullptr;
+    return "cannot open a window: no display";
   }
+  return "";
+}
+
+// An environment variable set for the time SDL's video starts, then given back its value.
+class VideoStartSetting {
+ public:
+  VideoStartSetting(const char* name, const char* value, bool onlyWhenUnset) : mName(name) {
+    const char* was = std::getenv(name);
+    mHad = was != nullptr;
+    mWas = was ? was : "";
+    mSet = !(onlyWhenUnset && mHad);
+    if (mSet) setenv(name, value, 1);
+  }
+  void restore() {
+    if (!mSet) return;
+    mSet = false;
+    if (mHad) {
+      setenv(mName, mWas.c_str(), 1);
+    } else {
+      unsetenv(mName);
+    }
+  }
+
+ private:
+  const char* mName;
+  std::string mWas;
+  bool mHad = false, mSet = false;
+};
+}  // namespace
+
+struct SdlWindowView::VideoStart {
+  std::thread thread;
+  std::string error;
+  std::vector<VideoStartSetting> settings;
+};
+
+SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height) {
   auto* v = new SdlWindowView();
   v->mTitle = title;
   v->setFrameSize(float(width), float(height));
+  // The settings last only until the video has started, so that programs started later (a
+  // browser the host opens) keep the user's own; they are set and restored on this thread.
+  v->mVideo = std::make_unique<VideoStart>();
+  // On X, SDL opens an input method for typed text, which reads the locale's whole compose
+  // table (a good part of a window's start); nothing is typed here.
+  v->mVideo->settings.emplace_back("XCOMPOSEFILE", "/dev/null", false);
+  // Without a session bus (a bare X server) D-Bus would start one of its own for SDL's
+  // screensaver inhibition, forking this process to look for a launcher; there is no session
+  // to inhibit then.
+  v->mVideo->settings.emplace_back("DBUS_SESSION_BUS_ADDRESS", "disabled:", true);
+  VideoStart* video = v->mVideo.get();
+  video->thread = std::thread([video]() { video->error = startVideo(); });
   return v;
+}
+
+bool SdlWindowView::waitForVideo() {
+  if (mVideo && mVideo->thread.joinable()) {
+    mVideo->thread.join();
+    for (VideoStartSetting& setting : mVideo->settings) setting.restore();
+    mVideoStarted = mVideo->error.empty();
+    if (!mVideoStarted && mOpenError.empty()) mOpenError = mVideo->error;
+  }
+  return mVideoStarted;
 }
 
 bool SdlWindowView::open() {
   if (mWindow) return true;
   if (!mOpenError.empty()) return false;
+  const bool opened = openWindow();
+  if (mOpened) mOpened(opened);
+  return opened;
+}
+
+bool SdlWindowView::openWindow() {
+  if (!waitForVideo()) return false;
   std::string* error = &mOpenError;
   // Touches arrive as touches; no mouse events made up from them.
   sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -184,6 +232,7 @@ void SdlWindowView::updateFrameSize() {
 }
 
 SdlWindowView::~SdlWindowView() {
+  const bool video = waitForVideo();
   mClockWatch.reset();
   // The window's pixels go with it.
   if (mWindow && !mRenderer) Director::getInstance()->getRenderer()->setTarget(nullptr, 0, 0, 0);
@@ -192,7 +241,7 @@ SdlWindowView::~SdlWindowView() {
   if (mRenderer) sdl().SDL_DestroyRenderer(mRenderer);
   if (mWindow) sdl().SDL_DestroyWindow(mWindow);
   if (mIcon) cairo_surface_destroy(mIcon);
-  sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (video) sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void SdlWindowView::present(const Renderer& renderer) {

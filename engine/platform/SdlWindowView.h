@@ -20,14 +20,18 @@ namespace eng {
 class SdlWindowView : public DisplayView {
  public:
   // A window of width x height pixels on the display, not yet open: the frame size is known
-  // at once (the first screen names its pictures for that size), and the window opens with
-  // open(), or when the loop starts, so that opening it runs beside the pictures' decoding.
-  // Null when there is no display to show it; error (when given) then says why, and nothing
-  // is logged.
-  static SdlWindowView* create(const std::string& title, int width, int height, std::string* error = nullptr);
+  // at once (the first screen names its pictures for that size). SDL2 loads and its video
+  // starts on a thread of their own meanwhile, beside the start of the program and the
+  // pictures' decoding; the window opens with open(), or when the loop starts.
+  static SdlWindowView* create(const std::string& title, int width, int height);
   ~SdlWindowView() override;
-  // Opens the window; false when none can be shown (openError() says why; nothing is logged).
+  // Opens the window; false when none can be shown, no display among the reasons (openError()
+  // says why; nothing is logged). Tells the hook set with setOpenedHook either way.
   bool open() override;
+  // Waits for SDL's video to have started; false when it could not (openError() says why).
+  bool waitForVideo();
+  // Told once whether the window opened (the desktop holds back what it prints until then).
+  void setOpenedHook(std::function<void(bool opened)> hook) { mOpened = std::move(hook); }
   bool isOpen() const { return mWindow != nullptr; }
   const std::string& openError() const { return mOpenError; }
   bool wantsFrames() const override { return true; }
@@ -59,6 +63,11 @@ class SdlWindowView : public DisplayView {
 
  private:
   SdlWindowView() = default;
+  bool openWindow();
+  struct VideoStart;
+  std::unique_ptr<VideoStart> mVideo;  // SDL's video being started on its thread
+  bool mVideoStarted = false;
+  std::function<void(bool)> mOpened;
   std::string mTitle;
   std::string mOpenError;  // why the window could not be opened; empty before a failure
   bool openRenderer();

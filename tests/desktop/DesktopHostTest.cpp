@@ -145,6 +145,30 @@ class PickerAnswerTest : public PickerCopyTest {
   }
 };
 
+// While a window is not known to open, the host's lines are kept back: printed in order once
+// it opens, dropped when it cannot (nothing may look as if a screen were up), and printed at
+// once again afterwards.
+TEST_F(PickerAnswerTest, LinesKeptBackUntilTheWindowOpensComeOutInOrderOrNotAtAll) {
+  for (bool opened : {true, false}) {
+    SCOPED_TRACE(opened ? "the window opened" : "no window");
+    testing::internal::CaptureStdout();
+    DesktopHost::holdOutput();
+    pickAs("", false);
+    const std::string first = DesktopHost::lastLine();
+    pickAs("", true);
+    const std::string second = DesktopHost::lastLine();
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(first, second);
+    testing::internal::CaptureStdout();
+    DesktopHost::releaseOutput(opened);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), opened ? first + "\n" + second + "\n" : "");
+    testing::internal::CaptureStdout();
+    pickAs("", false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), first + "\n");
+  }
+}
+
 TEST_F(PickerAnswerTest, HandsBackTheCopyForNodesAndBackgroundsAlike) {
   const std::string chosen = source("cat.png", "png bytes");
   for (bool background : {false, true}) {
