@@ -403,11 +403,12 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& errors, con
   return child;
 }
 
-long statsPeakKb(const std::string& errors) {
+// A number of the program's --stats line ("name=" given with its equals sign); 0 without it.
+long long statsValue(const std::string& errors, const std::string& name) {
   std::ifstream in(errors);
   for (std::string l; std::getline(in, l);) {
-    auto at = l.find("peak_rss_kb=");
-    if (at != std::string::npos) return std::stol(l.substr(at + 12));
+    auto at = l.find(name);
+    if (at != std::string::npos) return std::stoll(l.substr(at + name.size()));
   }
   return 0;
 }
@@ -417,8 +418,9 @@ struct Run {
   long peakKb = 0;
 };
 
-// Exec to the end of the lock screen's first frame at 720 x 1200 (the script draws one and
-// quits), headless, or in a window on display (the frame presented).
+// Exec to the lock screen's first frame at 720 x 1200, headless (drawn), or in a window on
+// display (presented), as the program reports the time on the steady clock this process
+// shares; its exit afterwards (the script quits) is no part of it.
 Run lockToFirstFrame(const std::string& dir, const char* display = nullptr) {
   const std::string script = dir + "/first-frame.txt", errors = dir + "/stats.txt";
   std::ofstream(script) << "wait 0.01\nquit\n";
@@ -432,7 +434,13 @@ Run lockToFirstFrame(const std::string& dir, const char* display = nullptr) {
   pid_t child = spawn(args, errors, display);
   int status = 0;
   waitpid(child, &status, 0);
-  return {seconds(t), statsPeakKb(errors)};
+  const long long shown = statsValue(errors, "first_frame_steady_ns=");
+  if (shown == 0) std::printf("  (%s showed no frame: its exit is counted instead)\n", dir.c_str());
+  const double s =
+      shown == 0
+          ? seconds(t)
+          : double(shown - std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count()) * 1e-9;
+  return {s, long(statsValue(errors, "peak_rss_kb="))};
 }
 
 // The same pictures decoded one after another by libjpeg-turbo and libpng alone, each at the

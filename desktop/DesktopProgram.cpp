@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -66,7 +67,8 @@ const char* DesktopProgram::usage() {
          "  --verbose             show the diagnostic lines as well as warnings and errors\n"
          "  --quiet               show errors only\n"
          "  --trace-input         log every touch and key the window receives\n"
-         "  --stats               at the end, print the frames run and the peak memory\n"
+         "  --stats               at the end, print the frames run, the peak memory and when\n"
+         "                        the first frame was shown (steady clock)\n"
          "  --draw-every-frame    headless: draw every frame as a screen would (to measure it)\n"
          "  -h, --help            this text\n"
          "  --version             the program's version\n"
@@ -503,7 +505,15 @@ int DesktopProgram::main(int argc, char** argv) {
     std::ifstream proc("/proc/self/status");
     for (std::string line; std::getline(proc, line);)
       if (line.rfind("VmHWM:", 0) == 0) peakKb = std::stol(line.substr(6));
-    std::fprintf(stderr, "stats: frames=%lu peak_rss_kb=%ld\n", director->getTotalFrames(), peakKb);
+    // The first frame's time on the system's steady clock, for a caller that noted when it
+    // started the program.
+    const long long shownNs =
+        director->getDrawnFrames() == 0
+            ? 0
+            : std::chrono::duration_cast<std::chrono::nanoseconds>(director->getFirstFrameShownAt().time_since_epoch())
+                  .count();
+    std::fprintf(stderr, "stats: frames=%lu peak_rss_kb=%ld first_frame_steady_ns=%lld\n", director->getTotalFrames(),
+                 peakKb, shownNs);
   }
   eng::UserDefault::destroyInstance();
   eng::HttpClient::destroyInstance();

@@ -184,10 +184,10 @@ void HomeLockScreen::preloadPictures(const std::string& background) {
     if (value.empty()) continue;
     const bool photo = findMyImage(value) == NodeLock::kKindPhoto;
     const float side = float(photo ? Util::circleImageShortSide(NodeLock::discRadius()) : Util::itemLockShortSide());
-    pictures.emplace_back(value, eng::Size(side, side));
+    pictures.push_back({value, eng::Size(side, side)});
     photos = photos || photo;
   }
-  if (photos) pictures.emplace_back(Res::getImg(ResIds::kImgNodeFrame), none);  // a photo's frame
+  if (photos) pictures.push_back({Res::getImg(ResIds::kImgNodeFrame), none});  // a photo's frame
   eng::TextureCache::getInstance()->preload(pictures);
   eng::Label::preloadFont(Fonts::kTitle);
   eng::Label::preloadFont(Fonts::kBold);

@@ -124,7 +124,7 @@ void Director::mainLoopStep(float dt, bool render) {
     if (render && !mEndRequested && mView && mSceneDirty) {
       renderChanged();
       mView->present(*mRenderer);
-      ++mDrawnFrames;
+      if (mDrawnFrames++ == 0) mFirstShownAt = std::chrono::steady_clock::now();
     }
   }
   mInFrame = false;

@@ -3,6 +3,7 @@
 // dispatcher, and steps one frame at a time: queued functions, updates and actions, drawing
 // (when a view wants frames and something changed), then the end-of-frame release of
 // autoreleased objects.
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,8 @@ class Director {
   bool isSceneDirty() const { return mSceneDirty; }
   // Frames drawn and shown by the loop (not those drawn for screenshots).
   unsigned long getDrawnFrames() const { return mDrawnFrames; }
+  // When the loop showed its first frame (the clock's start before any).
+  std::chrono::steady_clock::time_point getFirstFrameShownAt() const { return mFirstShownAt; }
   // How long the loop may sleep before anything is due (queued work, a running action, a
   // timer), at most cap seconds; 0 when the next frame has work.
   double getIdleTime(double cap) const;
@@ -109,6 +112,7 @@ class Director {
   bool mInFrame = false;
   double mTotalTime = 0;
   unsigned long mTotalFrames = 0;
+  std::chrono::steady_clock::time_point mFirstShownAt;
   bool mSceneDirty = true;
   unsigned long mDrawnFrames = 0;
   // What to draw again: the whole frame, or the union of mDamage and what the changed nodes

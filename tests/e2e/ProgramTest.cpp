@@ -64,6 +64,29 @@ TEST_F(ProgramTest, ScriptTakesAShotAndADumpAndRunsOutWhileRunning) {
   EXPECT_DOUBLE_EQ(dump["height"].GetDouble(), 1200);
 }
 
+// --stats tells when the first frame was shown, on the steady clock a caller shares: after the
+// caller started the program and before it ended; nothing shown, nothing told.
+TEST_F(ProgramTest, StatsTellWhenTheFirstFrameWasShown) {
+  writeFile(path("s.txt"), "wait 0.1\nquit\n");
+  auto shownNs = [](const std::string& err) {
+    const auto at = err.find("first_frame_steady_ns=");
+    return at == std::string::npos ? -1LL : std::stoll(err.substr(at + 22));
+  };
+  auto ns = [] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  const long long before = ns();
+  auto drawn = runVelmora(
+      {"settings", "--headless", "--draw-every-frame", "--stats", "--data-dir", mDir, "--script", path("s.txt")});
+  const long long after = ns();
+  EXPECT_GT(shownNs(drawn.err), before) << drawn.err;
+  EXPECT_LT(shownNs(drawn.err), after) << drawn.err;
+  // Headless without --draw-every-frame a still screen draws nothing.
+  auto still = runVelmora({"settings", "--headless", "--stats", "--data-dir", mDir, "--script", path("s.txt")});
+  EXPECT_EQ(shownNs(still.err), 0) << still.err;
+}
+
 TEST_F(ProgramTest, QuitStopsTheScriptEarly) {
   writeFile(path("s.txt"), "quit\nshot " + path("never.png") + "\n");
   auto r = runVelmora({"settings", "--headless", "--data-dir", mDir, "--script", path("s.txt")});
