@@ -453,12 +453,17 @@ double plainSerialDecode(const std::vector<std::pair<std::string, eng::Size>>& p
   return seconds(t);
 }
 
+// The lock's background covers the screen and keeps only the part of it that shows.
+bool isBackground(const eng::Size& cover) { return cover == Util::backgroundCoverSize(); }
+
 // The same pictures decoded one after another by the program's own decoder, as it keeps them.
 double serialDecode(const std::vector<std::pair<std::string, eng::Size>>& pictures) {
   auto* cache = eng::TextureCache::getInstance();
   cache->removeAllTextures();
   auto t = Clock::now();
-  for (const auto& [p, cover] : pictures) benchmark::DoNotOptimize(cache->addImageToCover(p, cover));
+  for (const auto& [p, cover] : pictures)
+    benchmark::DoNotOptimize(isBackground(cover) ? cache->addImageCutToCover(p, cover)
+                                                 : cache->addImageToCover(p, cover));
   double s = seconds(t);
   eng::TextureCache::getInstance()->removeAllTextures();
   return s;
@@ -471,7 +476,7 @@ double parallelDecode(const std::vector<std::pair<std::string, eng::Size>>& pict
   auto* cache = eng::TextureCache::getInstance();
   cache->removeAllTextures();
   std::vector<eng::TextureCache::Wanted> wanted;
-  for (const auto& [p, cover] : pictures) wanted.push_back({p, cover});
+  for (const auto& [p, cover] : pictures) wanted.push_back({p, cover, isBackground(cover)});
   auto t = Clock::now();
   cache->preload(wanted);
   cache->finishPreload();
