@@ -49,12 +49,7 @@ void startEngine(const std::string& dataDir, int width, int height) {
 bool startEngineInWindow(const std::string& dataDir, const std::string& display, int width, int height) {
   freshEngine(dataDir);
   setenv("DISPLAY", display.c_str(), 1);
-  std::string why;
-  eng::SdlWindowView* window = eng::SdlWindowView::create("velmora bench", width, height, &why);
-  if (!window) {
-    std::fprintf(stderr, "bench: %s\n", why.c_str());
-    return false;
-  }
+  eng::SdlWindowView* window = eng::SdlWindowView::create("velmora bench", width, height);
   showOn(window);
   if (!window->open()) {
     std::fprintf(stderr, "bench: %s\n", window->openError().c_str());
