@@ -5,6 +5,8 @@
 # make install  install into PREFIX (default /usr/local); DESTDIR is honoured
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make test-tsan  the suite under ThreadSanitizer
+# make test-arm64  cross-build for arm64 (build-arm64/) and run the whole suite under qemu
+# make test-sse2  the pixel loops' tests on an emulated x86-64 processor without AVX2
 # make bench  run the benchmarks (BENCH_ARGS=--strict: fail when a figure misses its goal)
 # make fuzz   build the fuzz targets with clang and libFuzzer, run each for its budget of inputs or time
 # make format / format-check   format the C++ sources / report the files that differ
@@ -16,7 +18,7 @@ ARGS ?=
 BENCH_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps deps-run build build-program run test test-asan test-tsan bench fuzz format format-check tidy install clean
+.PHONY: all deps deps-run build build-program run test test-asan test-tsan test-arm64 test-sse2 bench fuzz format format-check tidy install clean
 
 all: build
 
@@ -65,6 +67,21 @@ test-tsan: deps
 	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1" \
 	  $(MAKE) --no-print-directory BUILD=build-tsan CMAKE_FLAGS="-DVELMORA_TSAN=ON $(CMAKE_FLAGS)" test
 
+# The arm64 cross toolchain, the :arm64 libraries and qemu come from tools/install-deps --arm64;
+# ctest starts every test binary through qemu, and the kernel hands qemu the arm64 programs
+# that the tests start themselves.
+test-arm64:
+	@tools/install-deps --arm64
+	@$(MAKE) --no-print-directory BUILD=build-arm64 \
+	  CMAKE_FLAGS="-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake $(CMAKE_FLAGS)" test
+
+# On x86-64 the pixel loops are built for SSE2 and for AVX2 and a processor with AVX2 runs only
+# that form: the tests that hold them to cairo's results, on an emulated one without it.
+PIXEL_TESTS := PictureRuns*:ParticleFlower*:TurnedPicture*
+test-sse2: build
+	@tools/install-deps --arm64
+	@qemu-x86_64 -cpu Nehalem $(BUILD)/velmora_tests --gtest_brief=1 --gtest_filter='$(PIXEL_TESTS)'
+
 bench: deps build
 	@$(BUILD)/velmora_bench $(BENCH_ARGS)
 
@@ -84,4 +101,4 @@ tidy: build
 	@tools/tidy $(BUILD)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-arm64

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base/CpuFeatures.h"
+#include "engine/base/PixelVectors.h"
 
 namespace eng {
 namespace {
@@ -31,67 +31,21 @@ inline uint32_t blendPixel(uint32_t d, uint32_t s) {
 
 }  // namespace
 
-void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
+VELMORA_PIXEL_LOOP void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
+  using V8 = PixelVectors<8>;
+  using V4 = PixelVectors<4>;
   int i = 0;
-#if defined(__SSE2__)
-  const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
-  for (; i + 16 <= n; i += 16) {
-    for (int k = 0; k < 16; k += 4) {
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k), _mm_or_si128(s, alpha));
-    }
-  }
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(s, alpha));
-  }
-#endif
+  for (; i + 8 <= n; i += 8) V8::store(dst + i, V8::load(src + i) | 0xff000000u);
+  for (; i + 4 <= n; i += 4) V4::store(dst + i, V4::load(src + i) | 0xff000000u);
   for (; i < n; ++i) dst[i] = src[i] | 0xff000000u;
 }
 
-#if defined(VELMORA_WIDE_PIXELS)
-// Eight pixels a step where the processor has AVX2; the same arithmetic as below.
-__attribute__((target("avx2"))) static int blendOverWide(uint32_t* dst, const uint32_t* src, int n) {
-  const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi16(0xff), half = _mm256_set1_epi16(0x80),
-                scale = _mm256_set1_epi16(0x101);
+VELMORA_PIXEL_LOOP void blendOver(uint32_t* dst, const uint32_t* src, int n) {
+  using V8 = PixelVectors<8>;
+  using V4 = PixelVectors<4>;
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
-    const __m256i al = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xff), 0xff), low);
-    const __m256i ah = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xff), 0xff), low);
-    const __m256i dl =
-        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), al), half), scale);
-    const __m256i dh =
-        _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ah), half), scale);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(s, _mm256_packus_epi16(dl, dh)));
-  }
-  return i;
-}
-
-#endif
-
-void blendOver(uint32_t* dst, const uint32_t* src, int n) {
-  int i = 0;
-#if defined(VELMORA_WIDE_PIXELS)
-  if (n >= 8 && cpuHasAvx2()) i = blendOverWide(dst, src, n);
-#endif
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff), half = _mm_set1_epi16(0x80),
-                scale = _mm_set1_epi16(0x101);
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i sl = _mm_unpacklo_epi8(s, zero), sh = _mm_unpackhi_epi8(s, zero);
-    // Each pixel's 255 - alpha in all four of its lanes.
-    __m128i al = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xff), 0xff), low);
-    __m128i ah = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xff), 0xff), low);
-    __m128i dl = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), al), half), scale);
-    __m128i dh = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ah), half), scale);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(s, _mm_packus_epi16(dl, dh)));
-  }
-#endif
+  for (; i + 8 <= n; i += 8) V8::store(dst + i, V8::over(V8::load(dst + i), V8::load(src + i)));
+  for (; i + 4 <= n; i += 4) V4::store(dst + i, V4::over(V4::load(dst + i), V4::load(src + i)));
   for (; i < n; ++i) dst[i] = blendPixel(dst[i], src[i]);
 }
 
@@ -187,9 +141,6 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
   const int stride = cairo_image_surface_get_stride(picture);
   const auto* data = cairo_image_surface_get_data(picture);
   bool wrote = false;
-#if defined(VELMORA_WIDE_PIXELS)
-  const bool wide = cpuHasAvx2();
-#endif
   for (const PixelBox& box : clip) {
     const int x0 = std::max(box.x0, x), x1 = std::min(box.x1, x + w);
     const int y0 = std::max({box.y0, y, rowFrom}), y1 = std::min({box.y1, y + h, rowTo});
@@ -205,14 +156,6 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
         const int from = std::max(int(r.x), x0 - x), to = std::min(int(r.x) + int(r.length), x1 - x);
         if (from >= to) continue;
         if (!r.opaque) {
-#if defined(VELMORA_WIDE_PIXELS)
-          // Runs are widened to whole wide steps: most end without a tail.
-          if (wide && to - from >= 8) {
-            const int done = blendOverWide(dst + from, src + from, to - from);
-            if (from + done < to) blendOver(dst + from + done, src + from + done, to - from - done);
-            continue;
-          }
-#endif
           blendOver(dst + from, src + from, to - from);
         } else if (mSetsAlpha) {
           copyOpaque(dst + from, src + from, to - from);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/CpuFeatures.h"
+#include "engine/base/PixelVectors.h"
 #include "engine/image/PixelTarget.h"
 #include "engine/scene/Renderer.h"
 
@@ -84,114 +84,68 @@ uint8_t channel8(double v) { return uint8_t(uint16_t(std::lround(std::clamp(v, 0
 
 // Adds colour * mask / 255 to n ARGB32 pixels, saturating, in the compositor's own rounding
 // (t = c * m + 128; (t + (t >> 8)) >> 8): the pixels cairo's ADD of a solid colour through an
-// alpha mask gives. colour holds the premultiplied B, G, R, A bytes.
-void addRow(uint8_t* out, const uint8_t* mask, int n, const uint8_t colour[4]) {
+// alpha mask gives. colour is the premultiplied pixel (A, R, G, B from the high byte down).
+VELMORA_PIXEL_LOOP void addRow(uint32_t* out, const uint8_t* mask, int n, uint32_t colour) {
+  using V8 = PixelVectors<8>;
+  using V4 = PixelVectors<4>;
   int i = 0;
-#if defined(__SSE2__)
-  const __m128i c =
-      _mm_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
-  const __m128i half = _mm_set1_epi16(0x80), k257 = _mm_set1_epi16(0x101), zero = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    uint32_t m4;
-    std::memcpy(&m4, mask + i, 4);
-    if (!m4) continue;
-    __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m4)), zero);  // m0 m1 m2 m3
-    m = _mm_unpacklo_epi16(m, m);                                     // m0 m0 m1 m1 m2 m2 m3 m3
-    // (t + (t >> 8)) >> 8 is the high half of t * 257 for every 16-bit t.
-    const __m128i lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_unpacklo_epi32(m, m)), half), k257);
-    const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, _mm_unpackhi_epi32(m, m)), half), k257);
-    __m128i* at = reinterpret_cast<__m128i*>(out + 4 * i);
-    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_packus_epi16(lo, hi)));
+  for (; i + 8 <= n; i += 8) {
+    const V8::Mask m = V8::loadMask(mask + i);
+    uint64_t any;
+    std::memcpy(&any, &m, sizeof any);
+    if (!any) continue;  // the dot's clear edge
+    const V8::Words add = V8::scale(V8::Words{} + colour, V8::widen(m));
+    V8::store(out + i, V8::Words(V8::addSaturated(V8::Bytes(V8::load(out + i)), V8::Bytes(add))));
   }
-#endif
+  for (; i + 4 <= n; i += 4) {
+    const V4::Mask m = V4::loadMask(mask + i);
+    uint32_t any;
+    std::memcpy(&any, &m, sizeof any);
+    if (!any) continue;
+    const V4::Words add = V4::scale(V4::Words{} + colour, V4::widen(m));
+    V4::store(out + i, V4::Words(V4::addSaturated(V4::Bytes(V4::load(out + i)), V4::Bytes(add))));
+  }
   for (; i < n; ++i) {
     const unsigned m = mask[i];
     if (!m) continue;
-    for (int k = 0; k < 4; ++k) {
-      unsigned t = colour[k] * m + 0x80;
+    uint32_t sum = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      unsigned t = ((colour >> shift) & 0xff) * m + 0x80;
       t = (t + (t >> 8)) >> 8;
-      out[4 * i + k] = uint8_t(std::min(255u, out[4 * i + k] + t));
+      sum |= std::min(255u, ((out[i] >> shift) & 0xff) + t) << shift;
     }
+    out[i] = sum;
   }
 }
 
-// A dot at (x, y) on an ARGB32 picture, within a box of it.
-void addDot(const PixelRows& pixels, const PixelBox& box, int x, int y, const Dot& dot, int d,
-            const uint8_t colour[4]) {
+// A dot at (x, y) on an ARGB32 picture, within a box of it. A row is widened over the dot's
+// clear padding to whole steps of eight where the box allows, so that it seldom ends pixel by
+// pixel.
+void addDot(const PixelRows& pixels, const PixelBox& box, int x, int y, const Dot& dot, int d, uint32_t colour) {
   const int y0 = std::max(box.y0 - y, 0), y1 = std::min(d, box.y1 - y);
   for (int row = y0; row < y1; ++row) {
     // The round dot's clear corners are left out.
-    const int x0 = std::max(dot.spans[row].first, box.x0 - x), x1 = std::min(dot.spans[row].second, box.x1 - x);
-    if (x0 < x1)
-      addRow(reinterpret_cast<uint8_t*>(pixels.row(y + row) + x + x0), dot.alpha + std::size_t(row) * dot.stride + x0,
-             x1 - x0, colour);
-  }
-}
-
-#if defined(VELMORA_WIDE_PIXELS)
-// The same, eight pixels a step where the processor has AVX2: a row is widened over the dot's
-// clear padding to whole steps where the box allows, the rest is added as above.
-__attribute__((target("avx2"))) void addDotWide(const PixelRows& pixels, const PixelBox& box, int x, int y,
-                                                const Dot& dot, int d, const uint8_t colour[4]) {
-  const __m256i c =
-      _mm256_set_epi16(colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0],
-                       colour[3], colour[2], colour[1], colour[0], colour[3], colour[2], colour[1], colour[0]);
-  const __m256i half = _mm256_set1_epi16(0x80), k257 = _mm256_set1_epi16(0x101);
-  const __m128i zero = _mm_setzero_si128();
-  const int y0 = std::max(box.y0 - y, 0), y1 = std::min(d, box.y1 - y);
-  for (int row = y0; row < y1; ++row) {
     const int x0 = std::max(dot.spans[row].first, box.x0 - x), x1 = std::min(dot.spans[row].second, box.x1 - x);
     if (x0 >= x1) continue;
     int n = x1 - x0;
     const int steps = (n + 7) / 8 * 8;
     if (x0 + steps <= dot.width && x + x0 + steps <= box.x1) n = steps;
-    auto* out = reinterpret_cast<uint8_t*>(pixels.row(y + row) + x + x0);
-    const uint8_t* mask = dot.alpha + std::size_t(row) * dot.stride + x0;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t m8;
-      std::memcpy(&m8, mask + i, 8);
-      if (!m8) continue;
-      const __m128i m = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(m8)), zero);  // m0 .. m7
-      const __m128i m03 = _mm_unpacklo_epi16(m, m), m47 = _mm_unpackhi_epi16(m, m);
-      // Each pixel's mask in its four lanes: pixels 0-3, then 4-7.
-      const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m03, m03)),
-                                                 _mm_unpackhi_epi32(m03, m03), 1);
-      const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(m47, m47)),
-                                                 _mm_unpackhi_epi32(m47, m47), 1);
-      const __m256i a = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, lo), half), k257);
-      const __m256i b = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(c, hi), half), k257);
-      // The pack works within halves (pixels 0 1 4 5 | 2 3 6 7): put them back in order.
-      const __m256i sum = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
-      auto* at = reinterpret_cast<__m256i*>(out + 4 * i);
-      _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), sum));
-    }
-    if (i < n) addRow(out + 4 * i, mask + i, n - i, colour);
+    addRow(pixels.row(y + row) + x + x0, dot.alpha + std::size_t(row) * dot.stride + x0, n, colour);
   }
 }
-#endif
 
 // A dot as it lands on the target: its top left, diameter, shape and premultiplied colour.
 struct PlacedDot {
   int x = 0, y = 0, d = 0;
   const Dot* shape = nullptr;
-  uint8_t colour[4] = {};
+  uint32_t colour = 0;
 };
 
 // Dots added straight onto the target's pixels, within its clip.
 void addDots(const PixelTarget& target, const std::vector<PlacedDot>& dots) {
-#if defined(VELMORA_WIDE_PIXELS)
-  const bool wide = cpuHasAvx2();
-#endif
   for (const PlacedDot& p : dots) {
     for (const PixelBox& box : target.clip()) {
       if (p.x >= box.x1 || p.y >= box.y1 || p.x + p.d <= box.x0 || p.y + p.d <= box.y0) continue;
-#if defined(VELMORA_WIDE_PIXELS)
-      if (wide) {
-        addDotWide(target.rows(), box, p.x, p.y, *p.shape, p.d, p.colour);
-        continue;
-      }
-#endif
       addDot(target.rows(), box, p.x, p.y, *p.shape, p.d, p.colour);
     }
   }
@@ -319,11 +273,9 @@ void ParticleFlower::visit(Renderer& renderer, const AffineTransform& parentToWo
     if (direct) {
       const double r = std::clamp(double(p.color.r), 0.0, 1.0), g = std::clamp(double(p.color.g), 0.0, 1.0),
                    b = std::clamp(double(p.color.b), 0.0, 1.0);
-      placed.push_back({int(x) + offsetX,
-                        int(y) + offsetY,
-                        d,
-                        &dot(d),
-                        {channel8(b * a), channel8(g * a), channel8(r * a), channel8(a)}});
+      placed.push_back({int(x) + offsetX, int(y) + offsetY, d, &dot(d),
+                        uint32_t(channel8(a)) << 24 | uint32_t(channel8(r * a)) << 16 | uint32_t(channel8(g * a)) << 8 |
+                            channel8(b * a)});
     } else {
       cairo_set_source_rgba(cr, p.color.r, p.color.g, p.color.b, a);
       cairo_mask_surface(cr, dot(d).surface, x, y);

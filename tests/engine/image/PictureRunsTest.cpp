@@ -233,4 +233,51 @@ TEST(PictureRunsLayout, LongClearStretchesAreSkippedAndLongOpaqueOnesCopied) {
   cairo_surface_destroy(s);
 }
 
+// The vector loops take 8 pixels a step, then 4, then one: every length up to a few steps, from
+// starts that are not a step's, against cairo's OVER of the same row. Channels above their
+// alpha (no premultiplied pixel has them, a damaged picture may) must be held at 255 as cairo
+// holds them, not wrap.
+TEST(PictureRunsBlend, EveryLengthAndStartBlendsAsCairo) {
+  constexpr int kWidth = 48;
+  std::mt19937 random(5);
+  std::vector<uint32_t> src(kWidth), frame(kWidth);
+  for (int i = 0; i < kWidth; ++i) {
+    const uint32_t a = i % 7 == 0 ? 0 : i % 7 == 1 ? 255 : random() % 256;
+    const bool over = i % 5 == 0 && a > 0;  // channels above the alpha
+    const uint32_t top = over ? 255 : a;
+    src[std::size_t(i)] = (a << 24) | ((random() % (top + 1)) << 16) | ((random() % (top + 1)) << 8) |
+                          (over ? 0xf0 + random() % 16 : random() % (top + 1));
+    frame[std::size_t(i)] = 0xff000000u | (random() & 0xffffff);
+  }
+  auto surfaceOf = [](std::vector<uint32_t>& pixels, cairo_format_t format) {
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), format,
+                                               int(pixels.size()), 1, int(pixels.size() * 4));
+  };
+  for (int from = 0; from < 4; ++from) {
+    for (int n = 0; from + n <= kWidth; ++n) {
+      SCOPED_TRACE(testing::Message() << "from " << from << ", " << n << " pixels");
+      std::vector<uint32_t> expected = frame, blended = frame, copied = frame;
+      std::vector<uint32_t> picture(src.begin() + from, src.begin() + from + n);
+      if (n > 0) {
+        cairo_surface_t* target = surfaceOf(expected, CAIRO_FORMAT_ARGB32);
+        cairo_surface_t* source = surfaceOf(picture, CAIRO_FORMAT_ARGB32);
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_surface(cr, source, from, 0);
+        cairo_rectangle(cr, from, 0, n, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(source);
+        cairo_surface_destroy(target);
+      }
+      blendOver(blended.data() + from, src.data() + from, n);
+      EXPECT_EQ(blended, expected);
+      copyOpaque(copied.data() + from, src.data() + from, n);
+      for (int i = 0; i < kWidth; ++i) {
+        const bool inside = i >= from && i < from + n;
+        ASSERT_EQ(copied[std::size_t(i)], inside ? src[std::size_t(i)] | 0xff000000u : frame[std::size_t(i)]) << i;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,85 @@
+#pragma once
+// PixelVectors: N premultiplied ARGB32 pixels at once, in the compilers' own vector types, so
+// that one source of a pixel loop compiles to SSE2 or AVX2 on x86-64 and to NEON on arm64. The
+// same pixels are seen as 4N bytes, 2N 16-bit halves or N 32-bit words; a cast between these
+// only renames the bits. The loops take 8 pixels a step (one AVX2 register, a pair of SSE2 or
+// NEON registers) and 4 for what is left. The helpers are always inlined, so a vector never
+// crosses a call (the warnings about passing wide vectors are off for that reason).
+#include <cstdint>
+
+// A pixel loop marked with this is built twice on x86-64, for the baseline processor (SSE2)
+// and for one with AVX2, and the program takes the one its processor runs when it starts. NEON
+// is part of every arm64 processor: there the loop is built once.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VELMORA_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMORA_PIXEL_LOOP
+#endif
+#define VELMORA_PIXEL_INLINE [[gnu::always_inline]] inline
+
+namespace eng {
+
+// The vector types of N pixels, for N = 4 and 8. (Spelt out for each N: GCC does not take a
+// vector type whose size depends on a template argument as a vector everywhere.)
+template <int N>
+struct PixelVectorTypes;
+template <>
+struct PixelVectorTypes<4> {
+  typedef uint8_t Bytes __attribute__((vector_size(16)));
+  typedef uint16_t Halves __attribute__((vector_size(16)));
+  typedef uint32_t Words __attribute__((vector_size(16)));
+  typedef uint8_t Mask __attribute__((vector_size(4)));
+};
+template <>
+struct PixelVectorTypes<8> {
+  typedef uint8_t Bytes __attribute__((vector_size(32)));
+  typedef uint16_t Halves __attribute__((vector_size(32)));
+  typedef uint32_t Words __attribute__((vector_size(32)));
+  typedef uint8_t Mask __attribute__((vector_size(8)));
+};
+
+template <int N>
+struct PixelVectors : PixelVectorTypes<N> {
+  using typename PixelVectorTypes<N>::Bytes;
+  using typename PixelVectorTypes<N>::Halves;
+  using typename PixelVectorTypes<N>::Words;
+  using typename PixelVectorTypes<N>::Mask;  // N bytes, one a pixel
+  // The same at any pixel's address (rows are 4-byte aligned, no more), and masks at any byte.
+  typedef Words WordsAt __attribute__((aligned(4), may_alias));
+  typedef Mask MaskAt __attribute__((aligned(1), may_alias));
+
+  VELMORA_PIXEL_INLINE static Words load(const uint32_t* p) { return *reinterpret_cast<const WordsAt*>(p); }
+  VELMORA_PIXEL_INLINE static void store(uint32_t* p, Words v) { *reinterpret_cast<WordsAt*>(p) = v; }
+  VELMORA_PIXEL_INLINE static Mask loadMask(const uint8_t* p) { return *reinterpret_cast<const MaskAt*>(p); }
+  // Each mask byte in the low byte of its pixel's word.
+  VELMORA_PIXEL_INLINE static Words widen(Mask m) { return __builtin_convertvector(m, Words); }
+
+  // Each 16-bit half t (at most 255 * 255) divided by 255, rounded as the compositor rounds:
+  // t += 128; (t + (t >> 8)) >> 8. Left in the half's low byte.
+  VELMORA_PIXEL_INLINE static Halves divideBy255(Halves t) {
+    t += 0x80;
+    return (t + (t >> 8)) >> 8;
+  }
+
+  // a + b for each byte, held at 255: b is first cut to the room a leaves.
+  VELMORA_PIXEL_INLINE static Bytes addSaturated(Bytes a, Bytes b) {
+    const Bytes room = ~a;
+    return a + (b < room ? b : room);
+  }
+
+  // Each pixel's bytes (B, G, R, A) times that pixel's factor (0..255 in each word's low half)
+  // / 255, rounded: its B and R in the even halves, G and A in the odd ones, all at once.
+  VELMORA_PIXEL_INLINE static Words scale(Words pixels, Words factor) {
+    const Halves f = Halves(factor | (factor << 16));
+    const Halves br = divideBy255((Halves(pixels) & 0xff) * f);
+    const Halves ga = divideBy255((Halves(pixels) >> 8) * f);
+    return Words(br | (ga << 8));
+  }
+
+  // Premultiplied source over destination: s + d * (255 - alpha of s) / 255, held at 255.
+  VELMORA_PIXEL_INLINE static Words over(Words d, Words s) {
+    return Words(addSaturated(Bytes(s), Bytes(scale(d, (s >> 24) ^ 0xff))));
+  }
+};
+
+}  // namespace eng
