@@ -3,17 +3,17 @@
 // that one source of a pixel loop compiles to SSE2 or AVX2 on x86-64 and to NEON on arm64. The
 // same pixels are seen as 4N bytes, 2N 16-bit halves or N 32-bit words; a cast between these
 // only renames the bits. The loops take 8 pixels a step (one AVX2 register, a pair of SSE2 or
-// NEON registers) and 4 for what is left. The helpers are always inlined, so a vector never
-// crosses a call (the warnings about passing wide vectors are off for that reason).
+// NEON registers) and 4 for what is left. The helpers, and the loops' bodies, are always
+// inlined, so a vector never crosses a call (the warnings about passing wide vectors are off
+// for that reason).
 #include <cstdint>
 
-// A pixel loop marked with this is built twice on x86-64, for the baseline processor (SSE2)
-// and for one with AVX2, and the program takes the one its processor runs when it starts. NEON
-// is part of every arm64 processor: there the loop is built once.
+// On x86-64 a pixel loop is built twice from its one source: for the baseline processor (SSE2)
+// and, inlined into a function marked VELMORA_AVX2_FORM, for one with AVX2, which the loop's
+// entry takes when cpuHasAvx2(). NEON is part of every arm64 processor: there it is built once.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define VELMORA_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define VELMORA_PIXEL_LOOP
+#define VELMORA_AVX2_FORMS 1
+#define VELMORA_AVX2_FORM __attribute__((target("avx2")))
 #endif
 #define VELMORA_PIXEL_INLINE [[gnu::always_inline]] inline
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/CpuFeatures.h"
 #include "engine/base/PixelVectors.h"
 
 namespace eng {
@@ -29,9 +30,7 @@ inline uint32_t blendPixel(uint32_t d, uint32_t s) {
   return rb | (ag << 8);
 }
 
-}  // namespace
-
-VELMORA_PIXEL_LOOP void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
+VELMORA_PIXEL_INLINE void copyOpaqueLoop(uint32_t* dst, const uint32_t* src, int n) {
   using V8 = PixelVectors<8>;
   using V4 = PixelVectors<4>;
   int i = 0;
@@ -40,13 +39,34 @@ VELMORA_PIXEL_LOOP void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
   for (; i < n; ++i) dst[i] = src[i] | 0xff000000u;
 }
 
-VELMORA_PIXEL_LOOP void blendOver(uint32_t* dst, const uint32_t* src, int n) {
+VELMORA_PIXEL_INLINE void blendOverLoop(uint32_t* dst, const uint32_t* src, int n) {
   using V8 = PixelVectors<8>;
   using V4 = PixelVectors<4>;
   int i = 0;
   for (; i + 8 <= n; i += 8) V8::store(dst + i, V8::over(V8::load(dst + i), V8::load(src + i)));
   for (; i + 4 <= n; i += 4) V4::store(dst + i, V4::over(V4::load(dst + i), V4::load(src + i)));
   for (; i < n; ++i) dst[i] = blendPixel(dst[i], src[i]);
+}
+
+#if defined(VELMORA_AVX2_FORMS)
+VELMORA_AVX2_FORM void copyOpaqueAvx2(uint32_t* dst, const uint32_t* src, int n) { copyOpaqueLoop(dst, src, n); }
+VELMORA_AVX2_FORM void blendOverAvx2(uint32_t* dst, const uint32_t* src, int n) { blendOverLoop(dst, src, n); }
+#endif
+
+}  // namespace
+
+void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
+#if defined(VELMORA_AVX2_FORMS)
+  if (cpuHasAvx2()) return copyOpaqueAvx2(dst, src, n);
+#endif
+  copyOpaqueLoop(dst, src, n);
+}
+
+void blendOver(uint32_t* dst, const uint32_t* src, int n) {
+#if defined(VELMORA_AVX2_FORMS)
+  if (cpuHasAvx2()) return blendOverAvx2(dst, src, n);
+#endif
+  blendOverLoop(dst, src, n);
 }
 
 PictureRuns::PictureRuns(cairo_surface_t* picture) {

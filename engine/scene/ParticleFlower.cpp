@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/CpuFeatures.h"
 #include "engine/base/PixelVectors.h"
 #include "engine/image/PixelTarget.h"
 #include "engine/scene/Renderer.h"
@@ -85,7 +86,7 @@ uint8_t channel8(double v) { return uint8_t(uint16_t(std::lround(std::clamp(v, 0
 // Adds colour * mask / 255 to n ARGB32 pixels, saturating, in the compositor's own rounding
 // (t = c * m + 128; (t + (t >> 8)) >> 8): the pixels cairo's ADD of a solid colour through an
 // alpha mask gives. colour is the premultiplied pixel (A, R, G, B from the high byte down).
-VELMORA_PIXEL_LOOP void addRow(uint32_t* out, const uint8_t* mask, int n, uint32_t colour) {
+VELMORA_PIXEL_INLINE void addRowLoop(uint32_t* out, const uint8_t* mask, int n, uint32_t colour) {
   using V8 = PixelVectors<8>;
   using V4 = PixelVectors<4>;
   int i = 0;
@@ -116,6 +117,19 @@ VELMORA_PIXEL_LOOP void addRow(uint32_t* out, const uint8_t* mask, int n, uint32
     }
     out[i] = sum;
   }
+}
+
+#if defined(VELMORA_AVX2_FORMS)
+VELMORA_AVX2_FORM void addRowAvx2(uint32_t* out, const uint8_t* mask, int n, uint32_t colour) {
+  addRowLoop(out, mask, n, colour);
+}
+#endif
+
+void addRow(uint32_t* out, const uint8_t* mask, int n, uint32_t colour) {
+#if defined(VELMORA_AVX2_FORMS)
+  if (cpuHasAvx2()) return addRowAvx2(out, mask, n, colour);
+#endif
+  addRowLoop(out, mask, n, colour);
 }
 
 // A dot at (x, y) on an ARGB32 picture, within a box of it. A row is widened over the dot's
@@ -179,9 +193,13 @@ void ParticleFlower::emit() {
   p.tangentialAccel = kTangentialAccel;
   p.life = std::max(0.1f, kLife + kLifeVar * u(mRandom));
   auto clamp01 = [](float v) { return std::clamp(v, 0.f, 1.f); };
-  p.color = Color4F(
-      clamp01(kStartColor.r + kStartColorVar.r * u(mRandom)), clamp01(kStartColor.g + kStartColorVar.g * u(mRandom)),
-      clamp01(kStartColor.b + kStartColorVar.b * u(mRandom)), clamp01(kStartColor.a + kStartColorVar.a * u(mRandom)));
+  // One draw a statement: the order in which a call's arguments are worked out is the
+  // compiler's, and the x86-64 and arm64 builds took these four in different orders.
+  const float alpha = clamp01(kStartColor.a + kStartColorVar.a * u(mRandom));
+  const float blue = clamp01(kStartColor.b + kStartColorVar.b * u(mRandom));
+  const float green = clamp01(kStartColor.g + kStartColorVar.g * u(mRandom));
+  const float red = clamp01(kStartColor.r + kStartColorVar.r * u(mRandom));
+  p.color = Color4F(red, green, blue, alpha);
   p.deltaColor = Color4F((kEndColor.r - p.color.r) / p.life, (kEndColor.g - p.color.g) / p.life,
                          (kEndColor.b - p.color.b) / p.life, (kEndColor.a - p.color.a) / p.life);
   p.size = std::max(0.f, kSize + kSizeVar * u(mRandom));
