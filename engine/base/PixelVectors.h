@@ -61,11 +61,9 @@ struct PixelVectors : PixelVectorTypes<N> {
     return (t + (t >> 8)) >> 8;
   }
 
-  // a + b for each byte, held at 255: b is first cut to the room a leaves.
-  VELMORA_PIXEL_INLINE static Bytes addSaturated(Bytes a, Bytes b) {
-    const Bytes room = ~a;
-    return a + (b < room ? b : room);
-  }
+  // a + b for each byte, held at 255: b is first cut to the room a leaves (~a).
+  VELMORA_PIXEL_INLINE static Bytes addSaturated(Bytes a, Bytes b) { return addWithin(a, b, ~a); }
+  VELMORA_PIXEL_INLINE static Bytes addWithin(Bytes a, Bytes b, Bytes room) { return a + (b < room ? b : room); }
 
   // Each pixel's bytes (B, G, R, A) times that pixel's factor (0..255 in each word's low half)
   // / 255, rounded: its B and R in the even halves, G and A in the odd ones, all at once.
@@ -77,8 +75,10 @@ struct PixelVectors : PixelVectorTypes<N> {
   }
 
   // Premultiplied source over destination: s + d * (255 - alpha of s) / 255, held at 255.
+  // (~s holds both the room each byte of s leaves and, in its top byte, 255 - alpha.)
   VELMORA_PIXEL_INLINE static Words over(Words d, Words s) {
-    return Words(addSaturated(Bytes(s), Bytes(scale(d, (s >> 24) ^ 0xff))));
+    const Words room = ~s;
+    return Words(addWithin(Bytes(s), Bytes(scale(d, room >> 24)), Bytes(room)));
   }
 };
 

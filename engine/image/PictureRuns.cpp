@@ -48,26 +48,27 @@ VELMORA_PIXEL_INLINE void blendOverLoop(uint32_t* dst, const uint32_t* src, int 
   for (; i < n; ++i) dst[i] = blendPixel(dst[i], src[i]);
 }
 
+// Each loop in the processor's own form, the choice made once: a run of a picture is often a
+// few pixels, and its blend should cost no more than the call.
+using PixelLoop = void (*)(uint32_t*, const uint32_t*, int);
+void copyOpaqueBase(uint32_t* dst, const uint32_t* src, int n) { copyOpaqueLoop(dst, src, n); }
+void blendOverBase(uint32_t* dst, const uint32_t* src, int n) { blendOverLoop(dst, src, n); }
 #if defined(VELMORA_AVX2_FORMS)
 VELMORA_AVX2_FORM void copyOpaqueAvx2(uint32_t* dst, const uint32_t* src, int n) { copyOpaqueLoop(dst, src, n); }
 VELMORA_AVX2_FORM void blendOverAvx2(uint32_t* dst, const uint32_t* src, int n) { blendOverLoop(dst, src, n); }
+const bool kAvx2 = cpuHasAvx2();
+const PixelLoop kCopyOpaque = kAvx2 ? copyOpaqueAvx2 : copyOpaqueBase;
+const PixelLoop kBlendOver = kAvx2 ? blendOverAvx2 : blendOverBase;
+#else
+const PixelLoop kCopyOpaque = copyOpaqueBase;
+const PixelLoop kBlendOver = blendOverBase;
 #endif
 
 }  // namespace
 
-void copyOpaque(uint32_t* dst, const uint32_t* src, int n) {
-#if defined(VELMORA_AVX2_FORMS)
-  if (cpuHasAvx2()) return copyOpaqueAvx2(dst, src, n);
-#endif
-  copyOpaqueLoop(dst, src, n);
-}
+void copyOpaque(uint32_t* dst, const uint32_t* src, int n) { kCopyOpaque(dst, src, n); }
 
-void blendOver(uint32_t* dst, const uint32_t* src, int n) {
-#if defined(VELMORA_AVX2_FORMS)
-  if (cpuHasAvx2()) return blendOverAvx2(dst, src, n);
-#endif
-  blendOverLoop(dst, src, n);
-}
+void blendOver(uint32_t* dst, const uint32_t* src, int n) { kBlendOver(dst, src, n); }
 
 PictureRuns::PictureRuns(cairo_surface_t* picture) {
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
@@ -176,9 +177,9 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
         const int from = std::max(int(r.x), x0 - x), to = std::min(int(r.x) + int(r.length), x1 - x);
         if (from >= to) continue;
         if (!r.opaque) {
-          blendOver(dst + from, src + from, to - from);
+          kBlendOver(dst + from, src + from, to - from);
         } else if (mSetsAlpha) {
-          copyOpaque(dst + from, src + from, to - from);
+          kCopyOpaque(dst + from, src + from, to - from);
         } else {
           std::memcpy(dst + from, src + from, std::size_t(to - from) * 4);
         }

@@ -119,23 +119,11 @@ VELMORA_PIXEL_INLINE void addRowLoop(uint32_t* out, const uint8_t* mask, int n, 
   }
 }
 
-#if defined(VELMORA_AVX2_FORMS)
-VELMORA_AVX2_FORM void addRowAvx2(uint32_t* out, const uint8_t* mask, int n, uint32_t colour) {
-  addRowLoop(out, mask, n, colour);
-}
-#endif
-
-void addRow(uint32_t* out, const uint8_t* mask, int n, uint32_t colour) {
-#if defined(VELMORA_AVX2_FORMS)
-  if (cpuHasAvx2()) return addRowAvx2(out, mask, n, colour);
-#endif
-  addRowLoop(out, mask, n, colour);
-}
-
 // A dot at (x, y) on an ARGB32 picture, within a box of it. A row is widened over the dot's
 // clear padding to whole steps of eight where the box allows, so that it seldom ends pixel by
 // pixel.
-void addDot(const PixelRows& pixels, const PixelBox& box, int x, int y, const Dot& dot, int d, uint32_t colour) {
+VELMORA_PIXEL_INLINE void addDot(const PixelRows& pixels, const PixelBox& box, int x, int y, const Dot& dot, int d,
+                                 uint32_t colour) {
   const int y0 = std::max(box.y0 - y, 0), y1 = std::min(d, box.y1 - y);
   for (int row = y0; row < y1; ++row) {
     // The round dot's clear corners are left out.
@@ -144,7 +132,7 @@ void addDot(const PixelRows& pixels, const PixelBox& box, int x, int y, const Do
     int n = x1 - x0;
     const int steps = (n + 7) / 8 * 8;
     if (x0 + steps <= dot.width && x + x0 + steps <= box.x1) n = steps;
-    addRow(pixels.row(y + row) + x + x0, dot.alpha + std::size_t(row) * dot.stride + x0, n, colour);
+    addRowLoop(pixels.row(y + row) + x + x0, dot.alpha + std::size_t(row) * dot.stride + x0, n, colour);
   }
 }
 
@@ -156,13 +144,27 @@ struct PlacedDot {
 };
 
 // Dots added straight onto the target's pixels, within its clip.
-void addDots(const PixelTarget& target, const std::vector<PlacedDot>& dots) {
+VELMORA_PIXEL_INLINE void addDotsLoop(const PixelTarget& target, const std::vector<PlacedDot>& dots) {
   for (const PlacedDot& p : dots) {
     for (const PixelBox& box : target.clip()) {
       if (p.x >= box.x1 || p.y >= box.y1 || p.x + p.d <= box.x0 || p.y + p.d <= box.y0) continue;
       addDot(target.rows(), box, p.x, p.y, *p.shape, p.d, p.colour);
     }
   }
+}
+
+#if defined(VELMORA_AVX2_FORMS)
+VELMORA_AVX2_FORM void addDotsAvx2(const PixelTarget& target, const std::vector<PlacedDot>& dots) {
+  addDotsLoop(target, dots);
+}
+#endif
+
+// The processor's own form of all the dots at once: a dot's row is often a few pixels.
+void addDots(const PixelTarget& target, const std::vector<PlacedDot>& dots) {
+#if defined(VELMORA_AVX2_FORMS)
+  if (cpuHasAvx2()) return addDotsAvx2(target, dots);
+#endif
+  addDotsLoop(target, dots);
 }
 }  // namespace
 
