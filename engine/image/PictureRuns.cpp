@@ -48,27 +48,36 @@ VELMORA_PIXEL_INLINE void blendOverLoop(uint32_t* dst, const uint32_t* src, int 
   for (; i < n; ++i) dst[i] = blendPixel(dst[i], src[i]);
 }
 
-// Each loop in the processor's own form, the choice made once: a run of a picture is often a
-// few pixels, and its blend should cost no more than the call.
+// Each loop in the processor's own form, the choice made once (on first use, so that no
+// order of the program's start-up can find it unmade): a run of a picture is often a few
+// pixels, and its blend should cost no more than the call.
 using PixelLoop = void (*)(uint32_t*, const uint32_t*, int);
 void copyOpaqueBase(uint32_t* dst, const uint32_t* src, int n) { copyOpaqueLoop(dst, src, n); }
 void blendOverBase(uint32_t* dst, const uint32_t* src, int n) { blendOverLoop(dst, src, n); }
 #if defined(VELMORA_AVX2_FORMS)
 VELMORA_AVX2_FORM void copyOpaqueAvx2(uint32_t* dst, const uint32_t* src, int n) { copyOpaqueLoop(dst, src, n); }
 VELMORA_AVX2_FORM void blendOverAvx2(uint32_t* dst, const uint32_t* src, int n) { blendOverLoop(dst, src, n); }
-const bool kAvx2 = cpuHasAvx2();
-const PixelLoop kCopyOpaque = kAvx2 ? copyOpaqueAvx2 : copyOpaqueBase;
-const PixelLoop kBlendOver = kAvx2 ? blendOverAvx2 : blendOverBase;
-#else
-const PixelLoop kCopyOpaque = copyOpaqueBase;
-const PixelLoop kBlendOver = blendOverBase;
 #endif
+
+struct PixelLoops {
+  PixelLoop copyOpaque, blendOver;
+};
+
+const PixelLoops& pixelLoops() {
+#if defined(VELMORA_AVX2_FORMS)
+  static const PixelLoops chosen =
+      cpuHasAvx2() ? PixelLoops{copyOpaqueAvx2, blendOverAvx2} : PixelLoops{copyOpaqueBase, blendOverBase};
+#else
+  static const PixelLoops chosen{copyOpaqueBase, blendOverBase};
+#endif
+  return chosen;
+}
 
 }  // namespace
 
-void copyOpaque(uint32_t* dst, const uint32_t* src, int n) { kCopyOpaque(dst, src, n); }
+void copyOpaque(uint32_t* dst, const uint32_t* src, int n) { pixelLoops().copyOpaque(dst, src, n); }
 
-void blendOver(uint32_t* dst, const uint32_t* src, int n) { kBlendOver(dst, src, n); }
+void blendOver(uint32_t* dst, const uint32_t* src, int n) { pixelLoops().blendOver(dst, src, n); }
 
 PictureRuns::PictureRuns(cairo_surface_t* picture) {
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
@@ -162,6 +171,7 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
   const int stride = cairo_image_surface_get_stride(picture);
   const auto* data = cairo_image_surface_get_data(picture);
   bool wrote = false;
+  const PixelLoops& loops = pixelLoops();
   for (const PixelBox& box : clip) {
     const int x0 = std::max(box.x0, x), x1 = std::min(box.x1, x + w);
     const int y0 = std::max({box.y0, y, rowFrom}), y1 = std::min({box.y1, y + h, rowTo});
@@ -177,9 +187,9 @@ bool PictureRuns::paintOver(const PixelRows& target, const std::vector<PixelBox>
         const int from = std::max(int(r.x), x0 - x), to = std::min(int(r.x) + int(r.length), x1 - x);
         if (from >= to) continue;
         if (!r.opaque) {
-          kBlendOver(dst + from, src + from, to - from);
+          loops.blendOver(dst + from, src + from, to - from);
         } else if (mSetsAlpha) {
-          kCopyOpaque(dst + from, src + from, to - from);
+          loops.copyOpaque(dst + from, src + from, to - from);
         } else {
           std::memcpy(dst + from, src + from, std::size_t(to - from) * 4);
         }
