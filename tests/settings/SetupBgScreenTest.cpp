@@ -27,6 +27,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/SetupScreenFixture.h"
 #include "tests/support/StoreHold.h"
+#include "tests/support/WaitFor.h"
 #include "widgets/Progress.h"
 #include "widgets/Toast.h"
 
@@ -110,13 +111,7 @@ class SetupBgScreenTest : public testsupport::SetupScreenFixture<SetupBgScreen> 
   }
   // Frames in real time, so that the HTTP client's answers come in.
   bool pumpUntil(const std::function<bool()>& condition, double seconds = 8) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testsupport::waitFor(condition, seconds, [this] { frame(); });
   }
   // Until nothing is in flight and the spinner is down.
   bool settle(double seconds = 8) {

@@ -140,6 +140,12 @@ void LocalHttpServer::serve(int fd) {
   const std::size_t space = request.find(' ');
   if (space != std::string::npos) path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
   Reply reply = mHandler(path);
+  while (reply.held && !mReleased) {
+    if (!sleepUnlessStopped(0.005)) {
+      ::close(fd);
+      return;
+    }
+  }
   if (reply.delaySeconds > 0 && !sleepUnlessStopped(reply.delaySeconds)) {
     ::close(fd);
     return;

@@ -26,6 +26,7 @@ class LocalHttpServer {
     double dripSeconds = 0;            // the body one byte at a time, this long apart
     bool keepSending = false;          // with declaredLength: that many bytes of filler as the
                                        // body (body unused), for as long as the client reads
+    bool held = false;                 // nothing is sent until release() (or the server stops)
   };
   using Handler = std::function<Reply(const std::string& path)>;
 
@@ -42,6 +43,8 @@ class LocalHttpServer {
   long long bodyBytesSent() const { return mBodyBytes.load(); }
   // Stops listening now: later connections are refused, as with the network off.
   void stop();
+  // Lets the held answers go, those waiting and those still to come.
+  void release() { mReleased = true; }
 
   // A port on 127.0.0.1 where nothing listens.
   static int closedPort();
@@ -55,6 +58,7 @@ class LocalHttpServer {
   int mListen = -1;
   int mPort = 0;
   std::atomic<bool> mStopping{false};
+  std::atomic<bool> mReleased{false};
   std::atomic<int> mRequests{0};
   std::atomic<long long> mBodyBytes{0};
   std::thread mAcceptThread;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/base/WorkerPool.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ TEST(WorkerPoolTest, HasAtLeastOneThread) {
   EXPECT_EQ(pool.threadCount(), 1u);
   std::atomic<bool> ran{false};
   pool.post([&] { ran = true; });
-  while (!ran) std::this_thread::yield();
+  // Bounded: a pool that never runs the task fails here rather than at the suite's time-out.
+  EXPECT_TRUE(testsupport::waitFor([&] { return ran.load(); }, 10)) << "the one thread never ran the task";
 }
 
 }  // namespace

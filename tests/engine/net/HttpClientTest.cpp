@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/Scheduler.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpResponse.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NetFixture.h"
 #include "tests/support/PortedChild.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -317,9 +320,11 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsLinksAreFetched) {
 }
 
 TEST_F(HttpClientTest, NothingIsDeliveredAfterShutdownAndTheCallbacksAreFreed) {
+  // "/done" is held back until the frame below has run: a frame would deliver it.
   LocalHttpServer server([](const std::string& path) {
     Reply r{200, "late"};
     r.stallAfterHeaders = path == "/stall";
+    r.held = path == "/done";
     return r;
   });
   auto keep = std::make_shared<int>(0);
@@ -333,13 +338,15 @@ TEST_F(HttpClientTest, NothingIsDeliveredAfterShutdownAndTheCallbacksAreFreed) {
   }
   keep.reset();
   frame();  // the requests are the client's alone now
+  ASSERT_TRUE(testsupport::waitFor([&] { return server.requestCount() == 2; }, 10));
   // One answer completes on the worker and waits in the main-thread queue; one is in flight.
-  // No frame runs meanwhile: a frame would deliver the finished one.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (server.requestCount() < 2 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(server.requestCount(), 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // No frame runs from here on until the client is gone.
+  std::atomic<bool> queued{false};
+  director()->getScheduler()->setWakeUp([&queued] { queued = true; });
+  server.release();
+  const bool answerQueued = testsupport::waitFor([&] { return queued.load(); }, 10);
+  director()->getScheduler()->setWakeUp({});
+  ASSERT_TRUE(answerQueued) << "the finished answer never reached the main-thread queue";
   HttpClient::destroyInstance();
   EXPECT_FALSE(HttpClient::hasInstance());
   EXPECT_TRUE(watch.expired()) << "the callbacks and what they hold go with the client";
