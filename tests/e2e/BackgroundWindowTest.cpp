@@ -15,6 +15,7 @@
 #include "tests/support/BgServiceProcess.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTools.h"
 
 using testsupport::readFile;
 using testsupport::runVelmora;
@@ -23,8 +24,7 @@ using testsupport::writeFile;
 namespace {
 
 TEST(BackgroundWindowTest, ADownloadedBackgroundChosenWithTheMouseIsShownOnTheLock) {
-  if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
-    GTEST_SKIP() << "Xvfb or xdotool missing";
+  REQUIRE_WINDOW_TOOLS("Xvfb", "xdotool");
   testsupport::BgServiceProcess service({});
   ASSERT_GT(service.port(), 0);
   testsupport::VirtualDisplay x;

@@ -12,6 +12,7 @@
 
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTools.h"
 
 using testsupport::pngSize;
 using testsupport::readFile;
@@ -170,8 +171,7 @@ TEST_F(ProgramTest, BgServiceIsCheckedStoredAndRemembered) {
 
 // A real window under a virtual X server, driven with real input from xdotool.
 TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
-  if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
-    GTEST_SKIP() << "Xvfb or xdotool missing";
+  REQUIRE_WINDOW_TOOLS("Xvfb", "xdotool");
   testsupport::VirtualDisplay x;
   ASSERT_TRUE(x.started()) << "Xvfb did not start";
   const std::string display = x.name();

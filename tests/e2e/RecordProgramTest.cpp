@@ -12,6 +12,7 @@
 
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTools.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -37,8 +38,7 @@ std::string storeWithoutSalts(const std::string& dir) {
 }
 
 TEST(RecordWindowTest, ASessionRecordedInAWindowReplaysHeadlessToTheSameStore) {
-  if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
-    GTEST_SKIP() << "Xvfb or xdotool missing";
+  REQUIRE_WINDOW_TOOLS("Xvfb", "xdotool");
   testsupport::VirtualDisplay x;
   ASSERT_TRUE(x.started()) << "Xvfb did not start";
   char dirTemplate[] = "/tmp/velmora-rec-XXXXXX";

@@ -14,6 +14,7 @@
 
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTools.h"
 
 using testsupport::readFile;
 using testsupport::runVelmora;
@@ -145,8 +146,7 @@ TEST_F(SettingsProgramTest, BackingOutOfTheProofLeavesTheStyleAlone) {
 
 // The same road in a real window under a virtual X server, with real mouse drags.
 TEST(SettingsWindowTest, APatternDrawnWithTheMouseIsSetAndThenUnlocks) {
-  if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool"))
-    GTEST_SKIP() << "Xvfb or xdotool missing";
+  REQUIRE_WINDOW_TOOLS("Xvfb", "xdotool");
   testsupport::VirtualDisplay x;
   ASSERT_TRUE(x.started()) << "Xvfb did not start";
   const std::string display = x.name();

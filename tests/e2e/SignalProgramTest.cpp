@@ -12,6 +12,7 @@
 
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTools.h"
 
 using testsupport::runVelmora;
 using testsupport::runVelmoraSignalled;
@@ -36,9 +37,8 @@ class SignalProgramTest : public ::testing::TestWithParam<SignalCase> {
     mDisplay.reset();
     std::filesystem::remove_all(mDir);
   }
-  // A private X server; false when there is none to start.
+  // A private X server; false when it did not start.
   bool startDisplay() {
-    if (!testsupport::haveCommand("Xvfb")) return false;
     mDisplay = std::make_unique<testsupport::VirtualDisplay>("640x800x24");
     return mDisplay->started();
   }
@@ -51,7 +51,8 @@ TEST_P(SignalProgramTest, EndsWith128PlusTheSignalAndKeepsWhatWasFlushed) {
   std::vector<std::string> args{"settings", "--data-dir", mDir};
   std::vector<std::string> env;
   if (c.window) {
-    if (!startDisplay()) GTEST_SKIP() << "no Xvfb";
+    REQUIRE_WINDOW_TOOLS("Xvfb");
+    ASSERT_TRUE(startDisplay()) << "Xvfb did not start";
     env.push_back("DISPLAY=" + mDisplay->name());
     args.insert(args.end(), {"--size", "360x600"});
   } else {

@@ -17,6 +17,7 @@
 
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTools.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -133,8 +134,7 @@ int waitBounded(pid_t child, double seconds) {
 // The Noel grid in a real window under a virtual X server: a mouse fling carries it with inertia
 // to its end, where a cell that was out of view at first is ticked and stored with OK.
 TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-    if (!testsupport::haveCommand(tool)) GTEST_SKIP() << tool << " missing";
+  REQUIRE_WINDOW_TOOLS("Xvfb", "xdotool", "xwd");
   testsupport::VirtualDisplay x;
   ASSERT_TRUE(x.started()) << "Xvfb did not start";
   const std::string display = x.name();

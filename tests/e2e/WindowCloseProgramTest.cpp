@@ -11,6 +11,7 @@
 #include "tests/support/CodeDigest.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/WindowTools.h"
 
 using testsupport::readFile;
 using testsupport::runVelmora;
@@ -42,9 +43,7 @@ class WindowCloseProgramTest : public ::testing::TestWithParam<CloseCase> {
 
 TEST_P(WindowCloseProgramTest, ClosingTheWindowIsNoUnlock) {
   const CloseCase& c = GetParam();
-  if (!testsupport::haveCommand("Xvfb") || !testsupport::haveCommand("xdotool") ||
-      !testsupport::haveCommand("/usr/bin/python3"))
-    GTEST_SKIP() << "Xvfb, xdotool or python3 missing";
+  REQUIRE_WINDOW_TOOLS("Xvfb", "xdotool", "/usr/bin/python3");
   set("KeyFirstUsing", "bool", "false");  // the menu writes nothing at its opening
   if (c.style >= 0) {
     set("LockActive", "bool", "true");

@@ -4,7 +4,12 @@
 #include <filesystem>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
+#include "engine/image/TextureCache.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/HostCalls.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/HeadlessView.h"
 #include "engine/scene/Scene.h"
@@ -19,17 +24,37 @@ std::string EngineFixture::sourceDir() {
 
 std::string EngineFixture::resourceRoot() { return sourceDir() + "/resources/"; }
 
+void EngineFixture::resetEngineState() {
+  // What a fresh process has, taken once before any test could change it.
+  static const int kMaxTextureSide = eng::TextureCache::getInstance()->getMaxTextureSide();
+  static const eng::LogLevel kLogThreshold = eng::logThreshold();
+  static const int kBusyTimeout = eng::UserDefault::getBusyTimeout();
+  eng::Director::reset();
+  eng::HttpClient::destroyInstance();
+  eng::UserDefault::destroyInstance();
+  eng::UserDefault::setBusyTimeout(kBusyTimeout);
+  eng::UserDefault::setRepairs(true);
+  auto* pictures = eng::TextureCache::getInstance();
+  pictures->finishPreload();
+  pictures->removeAllTextures();
+  pictures->setMaxTextureSide(kMaxTextureSide);
+  pictures->setBeforeWait({});
+  eng::HostCalls::getInstance()->unregisterAll();
+  eng::Device::clearLanguageOverride();
+  eng::WallClock::unfix();
+  eng::setLogSink(nullptr);
+  eng::setLogThreshold(kLogThreshold);
+}
+
 void EngineFixture::SetUp() {
   char pattern[] = "/tmp/velmora-test-XXXXXX";
   char* dir = mkdtemp(pattern);
   ASSERT_NE(dir, nullptr);
   mTempDir = dir;
-  eng::Director::reset();
-  eng::UserDefault::destroyInstance();
+  resetEngineState();
   auto* files = eng::FileUtils::getInstance();
   files->setResourceRoot(resourceRoot());
   files->setWritablePath(mTempDir);
-  eng::WallClock::unfix();
   auto* view = eng::HeadlessView::create(720, 1200);
   view->setDesignResolutionSize(720, 1200, eng::ResolutionPolicy::EXACT_FIT);
   director()->setDisplayView(view);
@@ -37,8 +62,7 @@ void EngineFixture::SetUp() {
 }
 
 void EngineFixture::TearDown() {
-  eng::Director::reset();
-  eng::UserDefault::destroyInstance();
+  resetEngineState();
   std::error_code ec;
   std::filesystem::remove_all(mTempDir, ec);
 }

@@ -1,6 +1,10 @@
 #pragma once
 // A headless engine for tests: a fresh director with a 720 x 1200 headless view, a running
 // scene, the resource root of the source tree and a temporary writable folder of its own.
+// Every test starts from the engine's process-wide state as a fresh process has it (no
+// picture in the cache, no downloads, no host methods, the log to standard error, the real
+// clock and language), whatever the tests before it left, so that a run of the whole suite in
+// one process, in any order, passes as each test alone does.
 // step() advances the virtual clock frame by frame; touch()/key() inject input.
 #include <gtest/gtest.h>
 
@@ -32,6 +36,8 @@ class EngineFixture : public ::testing::Test {
   const std::string& tempDir() const { return mTempDir; }
   static std::string sourceDir();
   static std::string resourceRoot();  // ends with a separator
+  // Puts the engine's process-wide state back as a fresh process has it (see above).
+  static void resetEngineState();
 
  private:
   std::string mTempDir;

@@ -9,8 +9,7 @@
 namespace testsupport {
 
 // True when the condition held within `seconds`; it is looked at once more after the bound.
-inline bool waitFor(const std::function<bool()>& condition, double seconds,
-                    const std::function<void()>& between = {},
+inline bool waitFor(const std::function<bool()>& condition, double seconds, const std::function<void()>& between = {},
                     std::chrono::milliseconds pause = std::chrono::milliseconds(5)) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!condition()) {
