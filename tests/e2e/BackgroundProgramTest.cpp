@@ -76,19 +76,31 @@ class BackgroundProgramTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) s += "tap 360 600\nwait 0.1\n";
     return s;
   }
+  // A scripted run paces its frames at the real clock only while a download is in flight, and
+  // runs them at once otherwise: this wait lasts until what was asked for has come (or failed),
+  // at most ten seconds, and no longer.
+  static constexpr const char* kUntilLoaded = "wait 10\n";
+  // Taps to the next picture, each waiting for it to come.
+  static std::string loadedTaps(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string("tap 360 600\n") + kUntilLoaded;
+    return s;
+  }
   static constexpr const char* kOpen = "wait 0.5\ntap 360 515\nwait 0.6\n";
 
   std::string mDir;
 };
 
 TEST_F(BackgroundProgramTest, ADownloadedBackgroundIsChosenShownOnTheLockAndBrowsedOfflineFromTheCaches) {
-  auto service = std::make_unique<testsupport::BgServiceProcess>(std::vector<std::string>{});
+  // The list comes a second late: the spinner is certainly up when the screen is dumped.
+  auto service = std::make_unique<testsupport::BgServiceProcess>(
+      std::vector<std::string>{"--fault", "slow", "--fault-on", "list", "--delay", "1"});
   ASSERT_GT(service->port(), 0);
   const std::string base = service->base();
 
   // Past the eight built-ins: page 0 arrives behind the spinner with its first picture.
-  auto r = settings(base, std::string(kOpen) + taps(7) + "tap 360 600\nwait 0.02\ndump " + mDir +
-                              "/spinner.json\nwait 2\ndump " + mDir + "/first.json\ntap 360 55\nwait 1.5\nquit\n");
+  auto r = settings(base, std::string(kOpen) + taps(7) + "tap 360 600\nwait 0.02\ndump " + mDir + "/spinner.json\n" +
+                              kUntilLoaded + "dump " + mDir + "/first.json\ntap 360 55\nwait 1.5\nquit\n");
   ASSERT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.out.find("host: AppActivity.showAd()"), std::string::npos) << r.out;
   auto spinner = load("spinner.json");
@@ -109,7 +121,7 @@ TEST_F(BackgroundProgramTest, ADownloadedBackgroundIsChosenShownOnTheLockAndBrow
   EXPECT_EQ(fileOf(find(lock, [](const rapidjson::Value& n) { return isNamed(n, "background"); })), picture);
 
   // Online once more, through the whole of page 0, so that its pictures are kept.
-  r = settings(base, std::string(kOpen) + taps(17) + "wait 0.5\nkey back\nwait 0.6\nquit\n");
+  r = settings(base, std::string(kOpen) + taps(7) + loadedTaps(10) + "key back\nwait 0.6\nquit\n");
   ASSERT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(service->stop(), 0);
   service.reset();
@@ -158,8 +170,8 @@ TEST_F(BackgroundProgramTest, BackLeavesTheSpinnerOfADrippingServiceAndASecondBa
 TEST_F(BackgroundProgramTest, LinksWithSpacesAndVietnameseLettersAreFetched) {
   testsupport::BgServiceProcess service({"--fault", "odd-links"});
   ASSERT_GT(service.port(), 0);
-  auto r = settings(service.base(),
-                    std::string(kOpen) + taps(7) + "tap 360 600\nwait 2\ndump " + mDir + "/first.json\nquit\n");
+  auto r =
+      settings(service.base(), std::string(kOpen) + taps(7) + loadedTaps(1) + "dump " + mDir + "/first.json\nquit\n");
   ASSERT_EQ(r.status, 2) << r.err;
   auto first = load("first.json");
   const std::string picture = fileOf(find(first, [](const rapidjson::Value& n) { return isNamed(n, "preview"); }));

@@ -17,11 +17,11 @@ bool windowTestsRequired();
 }  // namespace testsupport
 
 // In a test body: skips it, or fails it where window tests must run, when a command is missing.
-#define REQUIRE_WINDOW_TOOLS(...)                                                                 \
-  do {                                                                                            \
-    const std::string missingTool = testsupport::missingCommand({__VA_ARGS__});                   \
-    if (!missingTool.empty()) {                                                                   \
+#define REQUIRE_WINDOW_TOOLS(...)                                                                               \
+  do {                                                                                                          \
+    const std::string missingTool = testsupport::missingCommand({__VA_ARGS__});                                 \
+    if (!missingTool.empty()) {                                                                                 \
       if (testsupport::windowTestsRequired()) FAIL() << missingTool << " missing (window tests must run here)"; \
-      GTEST_SKIP() << missingTool << " missing";                                                  \
-    }                                                                                             \
+      GTEST_SKIP() << missingTool << " missing";                                                                \
+    }                                                                                                           \
   } while (false)
