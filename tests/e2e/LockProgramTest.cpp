@@ -53,41 +53,6 @@ const char* kPattern12369 =
     "down 135 800\nwait 0.05\nmove 360 800\nwait 0.05\nmove 585 800\nwait 0.05\n"
     "move 585 575\nwait 0.05\nmove 585 350\nwait 0.05\nup 585 350\nwait 0.2\n";
 
-TEST_F(LockProgramTest, TheStoredPatternUnlocks) {
-  set("KeyStyleLock", "int", "0");
-  auto [salt, digest] = digestOf("123690000");
-  set("KeyPatternSalt", "string", salt);
-  set("KeyPatternDigest", "string", digest);
-  auto r = lock(kPattern12369);
-  EXPECT_EQ(r.status, 0) << r.err;
-}
-
-TEST_F(LockProgramTest, AnEarlierFormPatternUnlocks) {
-  const int nodes[9] = {1, 2, 3, 6, 9, 0, 0, 0, 0};
-  for (int i = 0; i < 9; ++i) set("KeyPosLock" + std::to_string(i), "int", std::to_string(nodes[i]));
-  auto r = lock(kPattern12369);
-  EXPECT_EQ(r.status, 0) << r.err;
-}
-
-TEST_F(LockProgramTest, AWrongPatternKeepsItRunningAndSaysSo) {
-  auto [salt, digest] = digestOf("123698000");
-  set("KeyPatternSalt", "string", salt);
-  set("KeyPatternDigest", "string", digest);
-  auto r = lock(std::string(kPattern12369) + "dump " + mDir + "/dump.json\n");
-  EXPECT_EQ(r.status, 2) << r.err;
-  rapidjson::Document dump;
-  dump.Parse(readFile(mDir + "/dump.json").c_str());
-  ASSERT_TRUE(dump.IsObject());
-  bool visible = false;
-  ASSERT_TRUE(findLabel(dump, "Wrong password!", visible));
-  EXPECT_TRUE(visible);
-}
-
-TEST_F(LockProgramTest, WithoutAPatternATapUnlocks) {
-  auto r = lock("wait 0.2\ntap 600 1000\nwait 0.2\n");
-  EXPECT_EQ(r.status, 0) << r.err;
-}
-
 // Swipe the clock page away to the right, then type on the keypad.
 std::string keypadScript(const std::vector<std::pair<int, int>>& keys) {
   std::string script = "wait 0.6\ndrag 100 600 600 600 12\nwait 0.6\n";
@@ -95,23 +60,51 @@ std::string keypadScript(const std::vector<std::pair<int, int>>& keys) {
   return script + "wait 0.2\n";
 }
 
-TEST_F(LockProgramTest, TheStoredPasscodeUnlocksAfterTheSwipe) {
-  set("KeyStyleLock", "int", "1");
-  auto [salt, digest] = digestOf("0129");  // the keys showing 1, 2, 3, 0
-  set("KeyPinSalt", "string", salt);
-  set("KeyPinDigest", "string", digest);
-  auto r = lock(keypadScript({{160, 820}, {360, 820}, {560, 820}, {360, 220}}));
-  EXPECT_EQ(r.status, 0) << r.err;
+// The keys showing 1, 2, 3 and 0: the passcode 0129 by key index.
+const std::vector<std::pair<int, int>> kKeys1230 = {{160, 820}, {360, 820}, {560, 820}, {360, 220}};
+// 1, 2, 3 and 6 instead.
+const std::vector<std::pair<int, int>> kKeys1236 = {{160, 820}, {360, 820}, {560, 820}, {560, 420}};
+
+struct Stored {
+  std::string key, type, value;
+};
+// A code in the store's current form: its salt and digest under the stem ("Pattern", "Pin").
+std::vector<Stored> digestStored(const std::string& stem, const std::string& code) {
+  auto [salt, digest] = digestOf(code);
+  return {{"Key" + stem + "Salt", "string", salt}, {"Key" + stem + "Digest", "string", digest}};
+}
+// A code in the earlier form: one number a key, in the clear.
+std::vector<Stored> earlierStored(const std::string& stem, const std::vector<int>& numbers) {
+  std::vector<Stored> stored;
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    stored.push_back({stem + std::to_string(i), "int", std::to_string(numbers[i])});
+  return stored;
 }
 
-TEST_F(LockProgramTest, AWrongPasscodeVibratesAndSaysSo) {
-  set("KeyStyleLock", "int", "1");
-  auto [salt, digest] = digestOf("0129");
-  set("KeyPinSalt", "string", salt);
-  set("KeyPinDigest", "string", digest);
-  auto r = lock(keypadScript({{160, 820}, {360, 820}, {560, 820}, {560, 420}}) + "dump " + mDir + "/dump.json\n");
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.out.find("host: HomeLockActivity.callVibrate()"), std::string::npos) << r.out;
+// What the lock does with what the user enters: it opens (the program ends with 0), or it stays
+// (ended by the script, 2) and says "Wrong password!", the passcode keypad vibrating as well.
+struct CodeCase {
+  const char* name;
+  std::vector<Stored> stored;  // besides the lock switched on
+  std::string script;
+  bool opens;
+  bool vibrates;  // a wrong passcode vibrates; checked where true
+};
+
+class LockCodeProgramTest : public LockProgramTest, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(LockCodeProgramTest, OpensOnlyOnTheStoredCode) {
+  const CodeCase& c = GetParam();
+  for (const Stored& s : c.stored) set(s.key, s.type, s.value);
+  auto r = lock(c.script + (c.opens ? "" : "dump " + mDir + "/dump.json\n"));
+  if (c.opens) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    return;
+  }
+  EXPECT_EQ(r.status, 2) << "opened on a wrong code: " << r.err;
+  if (c.vibrates) {
+    EXPECT_NE(r.out.find("host: HomeLockActivity.callVibrate()"), std::string::npos) << r.out;
+  }
   rapidjson::Document dump;
   dump.Parse(readFile(mDir + "/dump.json").c_str());
   ASSERT_TRUE(dump.IsObject());
@@ -120,13 +113,31 @@ TEST_F(LockProgramTest, AWrongPasscodeVibratesAndSaysSo) {
   EXPECT_TRUE(visible);
 }
 
-TEST_F(LockProgramTest, AnEarlierFormPasscodeUnlocks) {
-  set("KeyStyleLock", "int", "1");
-  const int keys[4] = {0, 1, 2, 9};
-  for (int i = 0; i < 4; ++i) set("number_pin" + std::to_string(i), "int", std::to_string(keys[i]));
-  auto r = lock(keypadScript({{160, 820}, {360, 820}, {560, 820}, {360, 220}}));
-  EXPECT_EQ(r.status, 0) << r.err;
+std::vector<Stored> operator+(std::vector<Stored> a, const std::vector<Stored>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
+const Stored kPatternStyle{"KeyStyleLock", "int", "0"};
+const Stored kPhoneStyle{"KeyStyleLock", "int", "1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LockCodeProgramTest,
+    ::testing::Values(
+        CodeCase{"TheStoredPatternUnlocks", std::vector<Stored>{kPatternStyle} + digestStored("Pattern", "123690000"),
+                 kPattern12369, true, false},
+        CodeCase{"AnEarlierFormPatternUnlocks", earlierStored("KeyPosLock", {1, 2, 3, 6, 9, 0, 0, 0, 0}), kPattern12369,
+                 true, false},
+        CodeCase{"AWrongPatternKeepsItRunningAndSaysSo", digestStored("Pattern", "123698000"), kPattern12369, false,
+                 false},
+        CodeCase{"WithoutAPatternATapUnlocks", {}, "wait 0.2\ntap 600 1000\nwait 0.2\n", true, false},
+        CodeCase{"TheStoredPasscodeUnlocksAfterTheSwipe",
+                 std::vector<Stored>{kPhoneStyle} + digestStored("Pin", "0129"), keypadScript(kKeys1230), true, false},
+        CodeCase{"AWrongPasscodeVibratesAndSaysSo", std::vector<Stored>{kPhoneStyle} + digestStored("Pin", "0129"),
+                 keypadScript(kKeys1236), false, true},
+        CodeCase{"AnEarlierFormPasscodeUnlocks",
+                 std::vector<Stored>{kPhoneStyle} + earlierStored("number_pin", {0, 1, 2, 9}), keypadScript(kKeys1230),
+                 true, false}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 // ---- the screen off and on again
 
@@ -188,8 +199,7 @@ TEST_F(LockProgramTest, KeysTypedBeforeTheBackgroundAreForgotten) {
   set("KeyPinDigest", "string", digest);
   std::string script = keypadScript({{160, 820}, {360, 820}});
   script += "background\nwait 60\nforeground\nwait 0.1\n";
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{160, 820}, {360, 820}, {560, 820}, {360, 220}})
-    script += "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  for (auto [x, y] : kKeys1230) script += "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
   auto r = lock(script + "wait 0.2\n");
   EXPECT_EQ(r.status, 0) << r.err;
 }
