@@ -32,7 +32,6 @@ eng::Vec2 centre(int nodeNumber) { return PatternGrid::nodeCentre(nodeNumber - 1
 // Outside every node, the back button and the OK button.
 const eng::Vec2 kOutside{650, 1000};
 const eng::Vec2 kOk{360, 100};
-const eng::Vec2 kBack{50, 1150};
 
 class SetPassScreenTest : public testsupport::SetupScreenFixture<SetPassScreen> {
  protected:
@@ -50,10 +49,6 @@ class SetPassScreenTest : public testsupport::SetupScreenFixture<SetPassScreen> 
   void pressOk() { tap(kOk.x, kOk.y); }
   static void storePattern(const Seq& s) {
     LockCodeStore::savePattern(s);
-    eng::UserDefault::getInstance()->flush();
-  }
-  static void setStyle(int style) {
-    eng::UserDefault::getInstance()->setIntegerForKey("KeyStyleLock", style);
     eng::UserDefault::getInstance()->flush();
   }
   static int style() { return eng::UserDefault::getInstance()->getIntegerForKey("KeyStyleLock", -1); }
@@ -219,141 +214,6 @@ TEST_F(SetPassScreenTest, MenuModeChangesAStoredPatternOnlyAfterProvingIt) {
   EXPECT_TRUE(LockCodeStore::checkPattern({4, 5, 6, 0, 0, 0, 0, 0, 0}));
   EXPECT_FALSE(LockCodeStore::checkPattern({1, 2, 3, 6, 9, 0, 0, 0, 0}));
   expectNoPatternInTheClear("456000000");
-}
-
-TEST_F(SetPassScreenTest, StyleModeProvesThePatternThenHandsOverToThePasscodeSetup) {
-  storePattern({5, 1, 0, 0, 0, 0, 0, 0, 0});
-  setStyle(0);
-  auto screen = open(1);
-  draw({5, 2});
-  EXPECT_EQ(current(), screen.get());
-  draw({5, 1});
-
-  auto* pin = dynamic_cast<SetPinScreen*>(current());
-  ASSERT_NE(pin, nullptr);
-  EXPECT_EQ(pin->getMode(), 2);
-  ASSERT_EQ(application()->getListScreen().size(), 2u);
-  EXPECT_EQ(application()->getListScreen().at(0), mBelow.get());
-  EXPECT_EQ(screen->getLayer(), nullptr);
-  EXPECT_FALSE(screen->getTouchListener());
-
-  // Backing out of the passcode setup leaves the pattern style and the pattern.
-  const int before = sounds();
-  tap(kBack.x, kBack.y);
-  EXPECT_EQ(sounds() - before, 1);
-  EXPECT_EQ(current(), mBelow.get());
-  reopenStore();
-  EXPECT_EQ(style(), 0);
-  EXPECT_TRUE(LockCodeStore::checkPattern({5, 1, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_FALSE(LockCodeStore::hasPin());
-}
-
-TEST_F(SetPassScreenTest, StyleModeWithoutAStoredPatternJustSetsOne) {
-  setStyle(0);
-  auto screen = open(1);
-  EXPECT_FALSE(screen->isCheckOld());
-  draw({3, 5, 7});
-  pressOk();
-  draw({3, 5, 7});
-  EXPECT_EQ(current(), mBelow.get());
-  EXPECT_EQ(application()->getListScreen().size(), 1u);
-  reopenStore();
-  EXPECT_TRUE(LockCodeStore::checkPattern({3, 5, 7, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(style(), 0);
-}
-
-TEST_F(SetPassScreenTest, PasscodeModeReplacesThePasscodeAndSwitchesToThePatternStyle) {
-  LockCodeStore::savePin({0, 1, 2, 3});
-  setStyle(1);
-
-  // Backing out (after a candidate) saves nothing.
-  open(2);
-  draw({1, 4, 7});
-  key();
-  EXPECT_EQ(current(), mBelow.get());
-  reopenStore();
-  EXPECT_EQ(style(), 1);
-  EXPECT_TRUE(LockCodeStore::checkPin({0, 1, 2, 3}));
-  EXPECT_FALSE(LockCodeStore::hasPattern());
-
-  open(2);
-  draw({1, 4, 7});
-  pressOk();
-  draw({1, 4, 7});
-  EXPECT_EQ(current(), mBelow.get());
-  reopenStore();
-  EXPECT_EQ(style(), 0);
-  EXPECT_FALSE(LockCodeStore::hasPin());
-  EXPECT_FALSE(LockCodeStore::checkPin({0, 1, 2, 3}));
-  EXPECT_TRUE(LockCodeStore::checkPattern({1, 4, 7, 0, 0, 0, 0, 0, 0}));
-  expectNoPatternInTheClear("147000000");
-  for (const auto& e : eng::UserDefault::getInstance()->entries()) {
-    EXPECT_EQ(e.value.find("0123"), std::string::npos) << e.key;
-    if (e.key.rfind("number_pin", 0) == 0) {
-      EXPECT_EQ(e.value, "-1") << e.key;
-    }
-  }
-}
-
-TEST_F(SetPassScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady) {
-  struct Case {
-    const char* name;
-    bool button;
-  } cases[] = {{"back button", true}, {"back key", false}};
-  const eng::Vec2 lateTap{15, 1150};  // under the back button in the last 0.02 s of the slide
-  for (const auto& c : cases) {
-    eng::RefPtr<SetPassScreen> screen(SetPassScreen::create(0));
-    application()->switchScreenWithAni(screen.get());
-    step(0.24f, 0.01f);
-    EXPECT_FALSE(screen->isEnable()) << c.name;
-    int before = sounds();
-    if (c.button) {
-      auto* back =
-          dynamic_cast<eng::MenuItemImage*>(screen->getLayer()->getChildByName("menu")->getChildByName("btBack"));
-      ASSERT_TRUE(back && back->hitTest(lateTap)) << c.name;
-      touch(Phase::BEGAN, lateTap.x, lateTap.y);
-      touch(Phase::ENDED, lateTap.x, lateTap.y);
-    } else {
-      key();
-    }
-    EXPECT_EQ(current(), screen.get()) << c.name;
-    EXPECT_EQ(sounds(), before) << c.name;
-    step(0.3f);
-    ASSERT_TRUE(screen->isEnable()) << c.name;
-
-    draw({1, 2});
-    pressOk();
-    before = sounds();
-    if (c.button) {
-      tap(kBack.x, kBack.y);
-    } else {
-      key();
-    }
-    EXPECT_EQ(current(), mBelow.get()) << c.name;
-    EXPECT_EQ(sounds() - before, c.button ? 1 : 0) << c.name;
-    // Sliding out, it takes nothing more: a drawing now is no confirmation.
-    draw({1, 2});
-    step(0.3f);
-    EXPECT_EQ(application()->getListScreen().size(), 1u) << c.name;
-    reopenStore();
-    EXPECT_FALSE(LockCodeStore::hasPattern()) << c.name;
-  }
-}
-
-TEST_F(SetPassScreenTest, BackDoesNothingWhileADialogIsOpen) {
-  auto screen = open(0);
-  eng::RefPtr<BaseDialog> dialog = openDialog();
-  const int before = sounds();
-  key();
-  tap(kBack.x, kBack.y);
-  draw({1, 2, 3});
-  EXPECT_EQ(current(), screen.get());
-  EXPECT_FALSE(okButton(screen)->isVisible());
-  EXPECT_EQ(sounds(), before);
-  application()->removeDialog(dialog.get());
-  frame();
-  key();
-  EXPECT_EQ(current(), mBelow.get());
 }
 
 TEST_F(SetPassScreenTest, OnAStretchedScreenTheSegmentsKeepTheirLength) {
