@@ -179,21 +179,19 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   mkdtemp(dir);
   std::string out = std::string(dir) + "/err.txt";
   // The program runs in the background; xdotool finds its window and sends input.
-  std::string cmd = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
-                    " settings --trace-input --verbose --size 360x600 --data-dir " + dir + " 2>" + out +
-                    " & pid=$!; export DISPLAY=" + display +
-                    "; for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
-                    " [ -n \"$w\" ] && break; sleep 0.1; done;"
-                    // A loaded machine may map the window late: press until the program has heard it.
-                    " for i in $(seq 10); do sleep 0.5;"
-                    " xdotool mousemove --window $w 180 300 mousedown 1 mousemove --window $w 200 350 mouseup 1;"
-                    " sleep 0.3; grep -q 'touch ended' " +
-                    out +
-                    " && break; done;"
-                    // The back key on the menu ends the program by itself.
-                    " xdotool key --window $w Escape;"
-                    " for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
-                    " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
+  std::string cmd =
+      "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
+      " settings --trace-input --verbose --size 360x600 --data-dir " + dir + " 2>" + out + " & pid=$!; " +
+      testsupport::windowDriverStart(display, out) +
+      // A loaded machine may map the window late: press until the program has heard it.
+      " for i in $(seq 20); do"
+      " xdotool mousemove --window $w 180 300 mousedown 1 mousemove --window $w 200 350 mouseup 1;"
+      " seen 'touch ended 0 400.0 500.0' 1 1 && break; done;"
+      // The back key on the menu ends the program by itself: pressed until it was heard,
+      // then the program has 30 s to end.
+      " for i in $(seq 20); do xdotool key --window $w Escape; seen 'key back released' 1 1 && break; done;"
+      " for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done;"
+      " if kill -0 $pid 2>/dev/null; then kill -TERM $pid; wait $pid; exit 3; fi; wait $pid";
   int status = std::system(cmd.c_str());
   std::string err = readFile(out);
   std::filesystem::remove_all(dir);

@@ -149,7 +149,7 @@ TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
     dup2(err, 2);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(VELMORA_BINARY, VELMORA_BINARY, "settings", "--trace-input", "--size", "360x600", "--lang", "en",
+    execl(VELMORA_BINARY, VELMORA_BINARY, "settings", "--trace-input", "--verbose", "--size", "360x600", "--lang", "en",
           "--data-dir", dir.c_str(), (char*)nullptr);
     _exit(127);
   }
@@ -164,28 +164,31 @@ TEST(ThemesWindowTest, AFlungNoelGridTicksACellFromItsEnd) {
   std::string fling = " xdotool mousemove --window $w " + px(360, 300) + " mousedown 1";
   for (int i = 1; i <= 8; ++i) fling += " sleep 0.02 mousemove --window $w " + px(360, 300 + 50 * i);
   fling += " mouseup 1; sleep 0.05;";
+  // Each screen says when it is in and takes input ("endAniShow"): the driver waits for that
+  // rather than for a time. The grid's own motion shows only on screen: settled is two pictures
+  // of the window a quarter of a second apart that are the same.
   const std::string script =
-      "export DISPLAY=" + display +
-      ";"
-      " for i in $(seq 100); do w=$(xdotool search --name '^Velmora$' 2>/dev/null | head -1);"
-      " [ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ] || exit 4;"
-      // Settled: two pictures of the window a quarter of a second apart are the same.
+      testsupport::windowDriverStart(display, log) +
       " settle() { prev=; for i in $(seq 60); do cur=$(xwd -silent -id $w | md5sum);"
       " [ \"$cur\" = \"$prev\" ] && return 0; prev=$cur; sleep 0.25; done; return 1; };"
-      " settle;"
       // A loaded machine may map the window late: press the Pattern row until the program heard it.
-      " for i in $(seq 10); do" +
-      click(360, 645) + " sleep 0.3; grep -q 'touch ended' " + log + " && break; sleep 0.5; done;" + " settle;" +
-      click(360, 875) + " settle; last=$cur;" +  // settle leaves the settled picture's sum in cur
+      " for i in $(seq 20); do" +
+      click(360, 645) + " seen 'touch ended 0 360.0 646.0' 1 1 && break; done;" + " seen endAniShow 1 || exit 6;" +
+      click(360, 875) +
+      " seen endAniShow 2 || exit 6; settle; last=$cur;" +  // settle leaves the settled picture's sum in cur
       " for n in $(seq 12); do" + fling + " settle; [ \"$cur\" = \"$last\" ] && break; last=$cur; done;" +
       " [ \"$cur\" = \"$last\" ] || exit 5;"
       // At the end the rows 10 to 13 are in view; (360, 530) is the middle of row 12's second cell.
-      + click(360, 530) + " sleep 0.6;" + click(360, 100) +
-      // The grid leaves a second after OK; back twice leaves the theme list and the menu.
-      " sleep 1.5; settle; xdotool key --window $w Escape; sleep 0.3; settle; xdotool key --window $w Escape;";
+      + click(360, 530) + " settle;" + click(360, 100) +
+      // The grid leaves after OK and the theme list is back; back leaves it and the menu is back;
+      // back on the menu ends the program. Each key is pressed until it was heard.
+      " seen endAniShow 3 || exit 6;"
+      " for i in $(seq 20); do xdotool key --window $w Escape; seen 'key back released' 1 1 && break; done;"
+      " seen endAniShow 4 || exit 6;"
+      " for i in $(seq 20); do xdotool key --window $w Escape; seen 'key back released' 2 1 && break; done;";
   writeFile(dir + "/drive.sh", script);
-  const int driver = std::system(("timeout -k 5 120 sh " + dir + "/drive.sh >/dev/null 2>&1").c_str());
-  const int status = waitBounded(program, 15);
+  const int driver = std::system(("timeout -k 5 180 sh " + dir + "/drive.sh >/dev/null 2>&1").c_str());
+  const int status = waitBounded(program, 30);
   const std::string err = readFile(log);
   const auto dump = runVelmora({"store", "dump", "--data-dir", dir});
   fs::remove_all(dir);

@@ -14,6 +14,16 @@ std::string missingCommand(const std::vector<std::string>& names);
 // VELMORA_REQUIRE_WINDOW is set to 1.
 bool windowTestsRequired();
 
+// The start of a shell script that drives the program's window with xdotool on a display,
+// the program writing its --verbose and --trace-input lines to the file log: it waits (at most
+// 30 s) for the window named "Velmora" to be mapped and leaves its id in $w, or exits 4; and it
+// defines
+//   seen TEXT N [S]   waits (at most S seconds, 30 unless given) until the log holds a line with
+//                     TEXT N times, else fails
+// so that the driver waits for what the program did ("endAniShow": a screen is in and takes
+// input; "key back released": the key was heard) rather than for a time.
+std::string windowDriverStart(const std::string& display, const std::string& log);
+
 }  // namespace testsupport
 
 // In a test body: skips it, or fails it where window tests must run, when a command is missing.
