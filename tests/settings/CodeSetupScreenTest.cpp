@@ -16,6 +16,7 @@
 #include "settings/SetPinScreen.h"
 #include "store/LockCodeStore.h"
 #include "tests/support/SetupScreenFixture.h"
+#include "tests/support/StoreHold.h"
 #include "widgets/KeypadLayout.h"
 #include "widgets/PatternGrid.h"
 
@@ -197,6 +198,35 @@ TYPED_TEST(CodeSetupScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady)
     this->reopenStore();
     EXPECT_FALSE(TypeParam::has()) << c.name;
   }
+}
+
+// A confirmation the store refuses (another program holds it) is no save: the screen stays,
+// nothing is stored and the user is told; once the store can be written, the code is saved.
+TYPED_TEST(CodeSetupScreenTest, ACodeThatCannotBeSavedKeepsTheScreenAndStoresNothing) {
+  const std::string code = TypeParam::kStyle == 1 ? "1230" : "159";
+  auto screen = this->open(0);
+  this->offer(code);
+  testsupport::StoreHold other;
+  ASSERT_TRUE(other.hold("IMMEDIATE"));
+  EXPECT_EQ(this->toastText(), "");
+  this->enter(code);
+  EXPECT_EQ(this->current(), screen.get()) << "left as if saved";
+  EXPECT_FALSE(TypeParam::has()) << "shows a code that was not stored";
+  EXPECT_EQ(this->toastText(), "Could not save! Try again.") << "the user is not told";
+  EXPECT_FLOAT_EQ(this->toastSeconds(), 2.0f);
+  other.release();
+  // The passcode setup asks for the passcode afresh; the pattern setup asks for the
+  // confirmation once more.
+  if constexpr (TestFixture::kPasscode) {
+    EXPECT_TRUE(this->entering(screen.get()));
+    this->offer(code);
+  } else {
+    EXPECT_TRUE(this->confirming(screen.get()));
+  }
+  this->enter(code);
+  EXPECT_EQ(this->current(), this->mBelow.get());
+  this->reopenStore();
+  EXPECT_TRUE(TypeParam::check(code));
 }
 
 TYPED_TEST(CodeSetupScreenTest, BackDoesNothingWhileADialogIsOpen) {

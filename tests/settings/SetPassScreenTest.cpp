@@ -100,25 +100,6 @@ TEST_F(SetPassScreenTest, ANewPatternIsDrawnAcceptedWithOkAndConfirmed) {
   expectNoPatternInTheClear("159000000");
 }
 
-TEST_F(SetPassScreenTest, APatternThatCannotBeSavedKeepsTheScreenAndStoresNothing) {
-  auto screen = open(0);
-  draw({1, 5, 9});
-  pressOk();
-  testsupport::StoreHold other;
-  ASSERT_TRUE(other.hold("IMMEDIATE"));
-  EXPECT_EQ(toastText(), "");
-  draw({1, 5, 9});
-  EXPECT_EQ(current(), screen.get()) << "left as if saved";
-  EXPECT_FALSE(LockCodeStore::hasPattern()) << "shows a code that was not stored";
-  EXPECT_EQ(toastText(), "Could not save! Try again.") << "the user is not told";
-  EXPECT_FLOAT_EQ(toastSeconds(), 2.0f);
-  other.release();
-  draw({1, 5, 9});  // the confirmation once more, now that the store can be written
-  EXPECT_EQ(current(), mBelow.get());
-  reopenStore();
-  EXPECT_TRUE(LockCodeStore::checkPattern({1, 5, 9, 0, 0, 0, 0, 0, 0}));
-}
-
 TEST_F(SetPassScreenTest, ASaveThatFailsIsToldInVietnameseToo) {
   setLanguage("vi");
   open(0);

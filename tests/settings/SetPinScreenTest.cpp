@@ -97,23 +97,6 @@ TEST_F(SetPinScreenTest, ANewPasscodeIsEnteredTwiceAndSavedByKeyIndex) {
   expectNoPinInTheClear("0129");
 }
 
-TEST_F(SetPinScreenTest, APasscodeThatCannotBeSavedKeepsTheScreenAndStoresNothing) {
-  auto screen = open(0);
-  type("1230");
-  testsupport::StoreHold other;
-  ASSERT_TRUE(other.hold("IMMEDIATE"));
-  type("1230");
-  EXPECT_EQ(current(), screen.get()) << "left as if saved";
-  EXPECT_EQ(screen->getStage(), SetPinScreen::kStageEnter) << "asked for the passcode afresh";
-  EXPECT_FALSE(LockCodeStore::hasPin());
-  EXPECT_EQ(toastText(), "Could not save! Try again.") << "the user is not told";
-  other.release();
-  type("12301230");
-  EXPECT_EQ(current(), mBelow.get());
-  reopenStore();
-  EXPECT_TRUE(LockCodeStore::checkPin({0, 1, 2, 9}));
-}
-
 TEST_F(SetPinScreenTest, AKeyActsOnReleaseOnlyWhenTheTouchStartsAndEndsOnIt) {
   struct Case {
     const char* name;
