@@ -181,7 +181,7 @@ TYPED_TEST(CodeSetupScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady)
     this->step(0.3f);
     ASSERT_TRUE(screen->isEnable()) << c.name;
 
-    this->offer(TypeParam::kStyle == 1 ? "1234" : "12");  // a candidate, never stored
+    this->offer(TestFixture::kPasscode ? "1234" : "12");  // a candidate, never stored
     ASSERT_TRUE(this->confirming(screen.get())) << c.name;
     before = this->sounds();
     if (c.button) {
@@ -192,7 +192,7 @@ TYPED_TEST(CodeSetupScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady)
     EXPECT_EQ(this->current(), this->mBelow.get()) << c.name;
     EXPECT_EQ(this->sounds() - before, c.button ? 1 : 0) << c.name << ": only the button clicks";
     // Sliding out, it takes nothing more: the candidate entered now is no confirmation.
-    this->enter(TypeParam::kStyle == 1 ? "1234" : "12");
+    this->enter(TestFixture::kPasscode ? "1234" : "12");
     this->step(0.3f);
     EXPECT_EQ(this->application()->getListScreen().size(), 1u) << c.name;
     this->reopenStore();
@@ -203,7 +203,7 @@ TYPED_TEST(CodeSetupScreenTest, BackLeavesWithoutSavingOnlyOnceTheScreenIsReady)
 // A confirmation the store refuses (another program holds it) is no save: the screen stays,
 // nothing is stored and the user is told; once the store can be written, the code is saved.
 TYPED_TEST(CodeSetupScreenTest, ACodeThatCannotBeSavedKeepsTheScreenAndStoresNothing) {
-  const std::string code = TypeParam::kStyle == 1 ? "1230" : "159";
+  const std::string code = TestFixture::kPasscode ? "1230" : "159";
   auto screen = this->open(0);
   this->offer(code);
   testsupport::StoreHold other;
@@ -235,7 +235,7 @@ TYPED_TEST(CodeSetupScreenTest, BackDoesNothingWhileADialogIsOpen) {
   const int before = this->sounds();
   this->key();
   this->tap(kBack.x, kBack.y);
-  this->enter(TypeParam::kStyle == 1 ? "1" : "123");
+  this->enter(TestFixture::kPasscode ? "1" : "123");
   EXPECT_EQ(this->current(), screen.get());
   EXPECT_TRUE(this->nothingEntered(screen.get()));
   EXPECT_EQ(this->sounds(), before);
@@ -248,7 +248,7 @@ TYPED_TEST(CodeSetupScreenTest, BackDoesNothingWhileADialogIsOpen) {
 // Switching the lock's style to this code: a code stored already is proven first, then the
 // other setup (mode 2) takes over to set the other code; backing out of it changes nothing.
 TYPED_TEST(CodeSetupScreenTest, StyleModeProvesTheCodeThenHandsOverToTheOtherSetup) {
-  const bool passcode = TypeParam::kStyle == 1;
+  const bool passcode = TestFixture::kPasscode;
   const std::string code = passcode ? "9999" : "51";
   TypeParam::save(code);
   this->setStyle(TypeParam::kStyle);
@@ -284,7 +284,7 @@ TYPED_TEST(CodeSetupScreenTest, StyleModeProvesTheCodeThenHandsOverToTheOtherSet
 }
 
 TYPED_TEST(CodeSetupScreenTest, StyleModeWithoutAStoredCodeJustSetsOne) {
-  const std::string code = TypeParam::kStyle == 1 ? "2468" : "357";
+  const std::string code = TestFixture::kPasscode ? "2468" : "357";
   this->setStyle(TypeParam::kStyle);
   auto screen = this->open(1);
   EXPECT_TRUE(this->entering(screen.get()));
@@ -301,13 +301,13 @@ TYPED_TEST(CodeSetupScreenTest, StyleModeWithoutAStoredCodeJustSetsOne) {
 // switches to this code's style; backing out saves nothing.
 TYPED_TEST(CodeSetupScreenTest, ModeTwoReplacesTheOtherCodeAndSwitchesTheStyle) {
   using Other = typename TestFixture::Other;
-  const std::string old = Other::kStyle == 1 ? "1234" : "159";
-  const std::string code = TypeParam::kStyle == 1 ? "1357" : "147";
+  const std::string old = TestFixture::kPasscode ? "159" : "1234";  // the other code
+  const std::string code = TestFixture::kPasscode ? "1357" : "147";
   Other::save(old);
   this->setStyle(Other::kStyle);
 
   this->open(2);
-  this->enter(TypeParam::kStyle == 1 ? "13" : "147");  // half a passcode, or a drawing before OK
+  this->enter(TestFixture::kPasscode ? "13" : "147");  // half a passcode, or a drawing before OK
   this->key();
   EXPECT_EQ(this->current(), this->mBelow.get());
   this->reopenStore();
