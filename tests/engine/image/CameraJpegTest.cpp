@@ -15,6 +15,7 @@
 #include "engine/image/TextureCache.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/ExifOrientation.h"
+#include "tests/support/JpegWriter.h"
 
 namespace {
 
@@ -27,36 +28,18 @@ using testsupport::exifWithOrientation;
 // right; written with an orientation tag unless orientation is 0.
 void writeQuadrants(const std::string& path, int orientation, bool little = true) {
   const int w = 64, h = 32;
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  jpeg_stdio_dest(&info, f);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  if (orientation > 0) {
-    const std::vector<unsigned char> exif = exifWithOrientation(orientation, little);
-    jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
-  }
-  std::vector<unsigned char> row(std::size_t(w) * 3);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const Rgb c = y < h / 2 ? (x < w / 2 ? kRed : kGreen) : (x < w / 2 ? kBlue : kWhite);
-      for (int k = 0; k < 3; ++k) row[std::size_t(x) * 3 + std::size_t(k)] = (unsigned char)c[std::size_t(k)];
-    }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(f);
+  std::vector<testsupport::JpegMarker> markers;
+  if (orientation > 0) markers.push_back({JPEG_APP0 + 1, exifWithOrientation(orientation, little)});
+  const auto bytes = testsupport::encodeJpeg(
+      w, h, 100,
+      [&](int y, unsigned char* row) {
+        for (int x = 0; x < w; ++x) {
+          const Rgb c = y < h / 2 ? (x < w / 2 ? kRed : kGreen) : (x < w / 2 ? kBlue : kWhite);
+          for (int k = 0; k < 3; ++k) row[std::size_t(x) * 3 + std::size_t(k)] = (unsigned char)c[std::size_t(k)];
+        }
+      },
+      markers);
+  ASSERT_TRUE(testsupport::writeBytes(path, bytes));
 }
 
 // A 32 x 32 picture of one colour given as C, M, Y, K inks (0 none, 255 full), stored in the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/image/JpegFileSource.h"
+#include "tests/support/JpegWriter.h"
 
 namespace {
 
@@ -25,34 +26,14 @@ void fail(j_common_ptr info) { longjmp(reinterpret_cast<Failure*>(info->err)->ju
 // A w x h picture of noise (so that it compresses poorly and spans many buffers), with
 // `markers` application markers of 65,000 bytes each before the picture.
 std::vector<unsigned char> noiseJpeg(int w, int h, int markers) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = JDIMENSION(w);
-  info.image_height = JDIMENSION(h);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> marker(65000, 0x5a);
-  for (int i = 0; i < markers; ++i) jpeg_write_marker(&info, JPEG_APP0 + 15, marker.data(), unsigned(marker.size()));
   std::mt19937 random(7);
-  std::vector<unsigned char> row(std::size_t(w) * 3);
-  while (info.next_scanline < info.image_height) {
-    for (auto& b : row) b = (unsigned char)(random() & 0xff);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<unsigned char> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return testsupport::encodeJpeg(
+      w, h, 95,
+      [&](int, unsigned char* row) {
+        for (int i = 0; i < w * 3; ++i) row[i] = (unsigned char)(random() & 0xff);
+      },
+      std::vector<testsupport::JpegMarker>(std::size_t(markers),
+                                           {JPEG_APP0 + 15, std::vector<unsigned char>(65000, 0x5a)}));
 }
 
 struct Decoded {

@@ -21,6 +21,7 @@
 #include "engine/scene/Sprite.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/ExifOrientation.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/SurfacePixels.h"
 
 namespace {
@@ -53,40 +54,21 @@ class TextureCacheTest : public testsupport::EngineFixture {
   // downwards, with noise, so that a pixel taken from the wrong place shows.
   std::string turnedJpeg(const std::string& name, int w, int h, int orientation) {
     const std::string path = tempDir() + "/" + name;
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (!f) return path;
-    jpeg_stdio_dest(&info, f);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    if (orientation > 0) {
-      const std::vector<unsigned char> exif = testsupport::exifWithOrientation(orientation, true);
-      jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
-    }
-    std::vector<unsigned char> row(std::size_t(w) * 3);
+    std::vector<testsupport::JpegMarker> markers;
+    if (orientation > 0) markers.push_back({JPEG_APP0 + 1, testsupport::exifWithOrientation(orientation, true)});
     unsigned seed = 7;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        seed = seed * 1103515245 + 12345;
-        row[std::size_t(x) * 3] = (unsigned char)(x * 200 / w + ((seed >> 16) & 31));
-        row[std::size_t(x) * 3 + 1] = (unsigned char)((seed >> 8) & 63);
-        row[std::size_t(x) * 3 + 2] = (unsigned char)(y * 200 / h + ((seed >> 20) & 31));
-      }
-      JSAMPROW p = row.data();
-      jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(f);
+    const auto bytes = testsupport::encodeJpeg(
+        w, h, 90,
+        [&](int y, unsigned char* row) {
+          for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245 + 12345;
+            row[std::size_t(x) * 3] = (unsigned char)(x * 200 / w + ((seed >> 16) & 31));
+            row[std::size_t(x) * 3 + 1] = (unsigned char)((seed >> 8) & 63);
+            row[std::size_t(x) * 3 + 2] = (unsigned char)(y * 200 / h + ((seed >> 20) & 31));
+          }
+        },
+        markers);
+    EXPECT_TRUE(testsupport::writeBytes(path, bytes));
     return path;
   }
 };
