@@ -1,9 +1,10 @@
 #include "tests/support/JpegWriter.h"
 
+#include <jpeglib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <jpeglib.h>
 
 namespace testsupport {
 
