@@ -34,12 +34,13 @@ Application* Application::getInstance() { return sInstance; }
 int Application::run(const RunOptions& options) {
   initGLContextAttrs();
   if (!applicationDidFinishLaunching()) return 1;
-  Director* director = Director::getInstance();
-  if (director->getDisplayView() && !director->getDisplayView()->open()) return 1;
-  // What was made after the last frame (by input that ended the engine) is released too.
+  // What was made after the last frame (by input that ended the engine, or by the first
+  // screen of a window that then could not open) is released too.
   struct DrainAtExit {
     ~DrainAtExit() { AutoreleasePool::getInstance()->clear(); }
   } drain;
+  Director* director = Director::getInstance();
+  if (director->getDisplayView() && !director->getDisplayView()->open()) return 1;
   auto last = std::chrono::steady_clock::now();
   double slept = 0;  // how long the loop chose to sleep before this frame
   while (!director->isEnded()) {
