@@ -736,27 +736,25 @@ int figures(bool strict) {
   const auto photoPictures = lockPictures(photos, photoBg, true);
   std::vector<double> themeExec, themeWindow, themePlain, themeOwn, photoExec, photoWindow, photoPlain, photoParallel;
   std::vector<double> themePeak, themeWindowPeak, photoPeak, photoWindowPeak;
+  // One start of the lock over dir, headless and (when a display is on) in a window: the time
+  // to its first frame and its peak memory in MB.
+  auto startLock = [on](const std::string& dir, std::vector<double>& exec, std::vector<double>& peak,
+                        std::vector<double>& window, std::vector<double>& windowPeak) {
+    Run t = lockToFirstFrame(dir);
+    exec.push_back(t.seconds);
+    peak.push_back(t.peakKb / 1024.0);
+    if (!on) return;
+    t = lockToFirstFrame(dir, on);
+    window.push_back(t.seconds);
+    windowPeak.push_back(t.peakKb / 1024.0);
+  };
   for (int i = 0; i < 7; ++i) {
     themePlain.push_back(plainSerialDecode(themePictures));
     themeOwn.push_back(serialDecode(themePictures));
-    Run t = lockToFirstFrame(kThemeDir);
-    themeExec.push_back(t.seconds);
-    themePeak.push_back(t.peakKb / 1024.0);
-    if (on) {
-      t = lockToFirstFrame(kThemeDir, on);
-      themeWindow.push_back(t.seconds);
-      themeWindowPeak.push_back(t.peakKb / 1024.0);
-    }
+    startLock(kThemeDir, themeExec, themePeak, themeWindow, themeWindowPeak);
     photoPlain.push_back(plainSerialDecode(photoPictures));
     photoParallel.push_back(parallelDecode(photoPictures));
-    t = lockToFirstFrame(kPhotoDir);
-    photoExec.push_back(t.seconds);
-    photoPeak.push_back(t.peakKb / 1024.0);
-    if (on) {
-      t = lockToFirstFrame(kPhotoDir, on);
-      photoWindow.push_back(t.seconds);
-      photoWindowPeak.push_back(t.peakKb / 1024.0);
-    }
+    startLock(kPhotoDir, photoExec, photoPeak, photoWindow, photoWindowPeak);
   }
   stopEngine();
   const char* plainTheme = "plain serial decode of those pictures";
