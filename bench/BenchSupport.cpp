@@ -11,7 +11,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/image/Texture2D.h"
 #include "engine/image/TextureCache.h"
-#include "engine/platform/SdlWindowView.h"
+#include "engine/platform/WindowView.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/HeadlessView.h"
@@ -49,7 +49,7 @@ void startEngine(const std::string& dataDir, int width, int height) {
 bool startEngineInWindow(const std::string& dataDir, const std::string& display, int width, int height) {
   freshEngine(dataDir);
   setenv("DISPLAY", display.c_str(), 1);
-  eng::SdlWindowView* window = eng::SdlWindowView::create("velmora bench", width, height);
+  eng::WindowView* window = eng::WindowView::create("velmora bench", width, height);
   showOn(window);
   if (!window->open()) {
     std::fprintf(stderr, "bench: %s\n", window->openError().c_str());

@@ -19,7 +19,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/HostCalls.h"
-#include "engine/platform/SdlLibrary.h"
 #include "host/GallaryHelper.h"
 
 namespace {
@@ -30,6 +29,7 @@ std::string gLastLine;
 bool gHeld = false;  // lines kept back until the window is known to open
 std::vector<std::string> gHeldLines;
 std::function<void()> gVibrate;
+std::function<bool(const std::string&, std::string*)> gClipboard;
 
 std::string joinArgs(const std::vector<eng::HostArg>& args) {
   std::string out;
@@ -133,9 +133,9 @@ void openPicker() {
 
 // The shared text goes to the clipboard where there is a display.
 void copyToClipboard(const std::string& text) {
-  if (gOptions.headless || !eng::sdlOpened() || !eng::sdl().SDL_WasInit(SDL_INIT_VIDEO)) return;
-  if (eng::sdl().SDL_SetClipboardText(text.c_str()) != 0)
-    eng::logWarning("cannot copy to the clipboard: %s", eng::sdl().SDL_GetError());
+  if (gOptions.headless || !gClipboard) return;
+  std::string error;
+  if (!gClipboard(text, &error)) eng::logWarning("cannot copy to the clipboard: %s", error.c_str());
 }
 }  // namespace
 
@@ -167,6 +167,7 @@ void DesktopHost::uninstall() {
   std::lock_guard<std::mutex> lock(gMutex);
   gPickerOpen = false;
   gVibrate = nullptr;
+  gClipboard = nullptr;
   gHeld = false;
   gHeldLines.clear();
 }
@@ -270,6 +271,10 @@ std::string DesktopHost::copyPicked(const std::string& dataDir, const std::strin
 }
 
 void DesktopHost::setVibrateHook(std::function<void()> hook) { gVibrate = std::move(hook); }
+
+void DesktopHost::setClipboardHook(std::function<bool(const std::string&, std::string*)> hook) {
+  gClipboard = std::move(hook);
+}
 
 void DesktopHost::holdOutput() {
   std::lock_guard<std::mutex> lock(gMutex);

@@ -33,6 +33,9 @@ class DesktopHost {
 
   // The window's shake for vibration; set by the program when it has a window.
   static void setVibrateHook(std::function<void()> hook);
+  // The window's clipboard, for a shared text; set by the program when it has a window. It
+  // returns false and why when the text could not be put there.
+  static void setClipboardHook(std::function<bool(const std::string& text, std::string* error)> hook);
   // The lines of calls made from now on are kept back, not printed, until releaseOutput:
   // while the window is not known to open, a call must not look as if a screen were up.
   static void holdOutput();

@@ -24,8 +24,8 @@
 #include "engine/image/TextureCache.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/SdlWindowView.h"
 #include "engine/platform/SignalWatch.h"
+#include "engine/platform/WindowView.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DisplayView.h"
 #include "engine/scene/HeadlessView.h"
@@ -424,15 +424,15 @@ int DesktopProgram::main(int argc, char** argv) {
   }
 
   auto* director = eng::Director::getInstance();
-  eng::SdlWindowView* window = nullptr;
+  eng::WindowView* window = nullptr;
   if (o.headless) {
     auto* view = eng::HeadlessView::create(float(o.width ? o.width : 720), float(o.height ? o.height : 1200));
     view->setDrawEveryFrame(o.drawEveryFrame);
     director->setDisplayView(view);
   } else {
-    // SDL loads and finds the display beside the rest of the start; the first screen names
-    // its pictures for decoding meanwhile.
-    window = eng::SdlWindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720);
+    // The display is reached beside the rest of the start; the first screen names its
+    // pictures for decoding meanwhile.
+    window = eng::WindowView::create("Velmora", o.width ? o.width : 432, o.height ? o.height : 720);
     window->setTraceInput(o.traceInput);
     window->setIcon(files->fullPathForFilename(kWindowIcon));
     if (recorder.isOpen()) {
@@ -461,6 +461,8 @@ int DesktopProgram::main(int argc, char** argv) {
   DesktopHost::install(hostOptions);
   if (window) {
     DesktopHost::setVibrateHook([window]() { window->shake(); });
+    DesktopHost::setClipboardHook(
+        [window](const std::string& text, std::string* error) { return window->copyToClipboard(text, error); });
     // Nothing is printed as if a screen were up before the window is known to open.
     DesktopHost::holdOutput();
     window->setOpenedHook([](bool opened) { DesktopHost::releaseOutput(opened); });

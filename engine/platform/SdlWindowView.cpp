@@ -12,8 +12,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/image/Texture2D.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/SdlLibrary.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -131,14 +129,6 @@ bool SdlWindowView::waitForVideo() {
   return mVideoStarted;
 }
 
-bool SdlWindowView::open() {
-  if (mWindow) return true;
-  if (!mOpenError.empty()) return false;
-  const bool opened = openWindow();
-  if (mOpened) mOpened(opened);
-  return opened;
-}
-
 bool SdlWindowView::openWindow() {
   if (!waitForVideo()) return false;
   std::string* error = &mOpenError;
@@ -174,22 +164,10 @@ bool SdlWindowView::openWindow() {
     e.type = SDL_USEREVENT;
     sdl().SDL_PushEvent(&e);
   });
-  // A still screen sleeps until its clock's next minute; a clock set meanwhile wakes it.
-  mClockWatch = std::make_unique<WakeWatch>([scheduler]() { scheduler->performFunctionInMainThread([] {}); });
-  return true;
-}
-
-bool SdlWindowView::setIcon(const std::string& fullPath) {
-  Texture2D::Decoded decoded = Texture2D::decode(fullPath, kIconSide, Size());
-  if (!decoded.surface) return false;
-  if (mIcon) cairo_surface_destroy(mIcon);
-  mIcon = decoded.surface;
-  if (mWindow) showIcon();
   return true;
 }
 
 void SdlWindowView::showIcon() {
-  cairo_surface_flush(mIcon);
   // cairo's ARGB32 is SDL's ARGB8888 in memory; its premultiplied edges only darken a little.
   SDL_Surface* icon = sdl().SDL_CreateRGBSurfaceWithFormatFrom(
       cairo_image_surface_get_data(mIcon), cairo_image_surface_get_width(mIcon), cairo_image_surface_get_height(mIcon),
@@ -233,14 +211,13 @@ void SdlWindowView::updateFrameSize() {
 
 SdlWindowView::~SdlWindowView() {
   const bool video = waitForVideo();
-  mClockWatch.reset();
+  stopWatchingClock();
   // The window's pixels go with it.
   if (mWindow && !mRenderer) Director::getInstance()->getRenderer()->setTarget(nullptr, 0, 0, 0);
   Director::getInstance()->getScheduler()->setWakeUp({});
   if (mTexture) sdl().SDL_DestroyTexture(mTexture);
   if (mRenderer) sdl().SDL_DestroyRenderer(mRenderer);
   if (mWindow) sdl().SDL_DestroyWindow(mWindow);
-  if (mIcon) cairo_surface_destroy(mIcon);
   if (video) sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -252,13 +229,7 @@ void SdlWindowView::present(const Renderer& renderer) {
     presentToSurface(renderer);
   }
   mPresented = true;
-  if (mShakeFrames > 0) {
-    --mShakeFrames;
-    int dx = (mShakeFrames % 2 ? 6 : -6) * (mShakeFrames > 0);
-    sdl().SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
-    // The shake moves the window frame by frame, drawn or not.
-    Director::getInstance()->markSceneDirty();
-  }
+  stepShake();
 }
 
 void SdlWindowView::presentToSurface(const Renderer& renderer) {
@@ -321,45 +292,43 @@ void SdlWindowView::presentToTexture(const Renderer& renderer) {
   sdl().SDL_RenderPresent(mRenderer);
 }
 
-void SdlWindowView::shake() {
-  if (!mWindow) return;
-  if (mShakeFrames == 0) sdl().SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
-  mShakeFrames = 12;
-  Director::getInstance()->markSceneDirty();
+void SdlWindowView::moveForShake(int dx, bool first) {
+  if (first) {
+    sdl().SDL_GetWindowPosition(mWindow, &mWindowX, &mWindowY);
+  } else {
+    sdl().SDL_SetWindowPosition(mWindow, mWindowX + dx, mWindowY);
+  }
+}
+
+bool SdlWindowView::copyToClipboard(const std::string& text, std::string* error) {
+  if (!mVideoStarted) {
+    if (error) *error = "no window is open";
+    return false;
+  }
+  if (sdl().SDL_SetClipboardText(text.c_str()) == 0) return true;
+  if (error) *error = sdl().SDL_GetError();
+  return false;
 }
 
 bool SdlWindowView::pollEvents() {
   if (!mWindow) return true;
-  auto* dispatcher = Director::getInstance()->getEventDispatcher();
-  using Phase = EventDispatcher::TouchPhase;
   // Pixel positions of the window's coordinates (they differ on high-density screens).
   int ww = 1, wh = 1;
   sdl().SDL_GetWindowSize(mWindow, &ww, &wh);
   const float kx = mFrameSize.width / ww, ky = mFrameSize.height / wh;
-  auto touchTo = [&](Phase phase, int id, Vec2 point) {
-    if (mTraceInput) {
-      static const char* names[] = {"began", "moved", "ended", "cancelled"};
-      logNotice("input: touch %s %d %.1f %.1f", names[int(phase)], id, point.x, point.y);
-    }
-    if (mWatchers.touch) mWatchers.touch(int(phase), point);
-    dispatcher->dispatchTouch(phase, id, point);
-  };
   SDL_Event e;
   while (sdl().SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        if (mTraceInput) logNotice("input: window closed");
+        deliverClosed();
         return false;
       case SDL_WINDOWEVENT:
         // Minimising the window is the desktop's going to the background, restoring it
         // coming back.
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && Application::getInstance()) {
-          if (mWatchers.pause && Director::getInstance()->isAnimating()) mWatchers.pause(false);
-          Application::getInstance()->applicationDidEnterBackground();
-        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && Application::getInstance() &&
-                   !Director::getInstance()->isAnimating()) {
-          if (mWatchers.pause) mWatchers.pause(true);
-          Application::getInstance()->applicationWillEnterForeground();
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          deliverMinimised();
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          deliverRestored();
         }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
         // Uncovered or shown again: what the window showed may be gone.
@@ -370,34 +339,32 @@ bool SdlWindowView::pollEvents() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         mMouseDown = true;
-        touchTo(Phase::BEGAN, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        deliverTouch(Phase::Began, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) break;
-        touchTo(Phase::MOVED, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
+        deliverTouch(Phase::Moved, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mMouseDown) break;
         mMouseDown = false;
-        touchTo(Phase::ENDED, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        deliverTouch(Phase::Ended, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        Phase phase = e.type == SDL_FINGERDOWN ? Phase::BEGAN : e.type == SDL_FINGERUP ? Phase::ENDED : Phase::MOVED;
+        Phase phase = e.type == SDL_FINGERDOWN ? Phase::Began : e.type == SDL_FINGERUP ? Phase::Ended : Phase::Moved;
         int id = int(e.tfinger.fingerId % 100000) + 1;
-        touchTo(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width, e.tfinger.y * mFrameSize.height));
+        deliverTouch(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width, e.tfinger.y * mFrameSize.height));
         break;
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-          if (mTraceInput) logNotice("input: key back %s", e.type == SDL_KEYDOWN ? "pressed" : "released");
-          if (e.type == SDL_KEYUP && mWatchers.backKey) mWatchers.backKey();
-          dispatcher->dispatchKey(KeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
-        } else if (e.key.keysym.sym == SDLK_F12 && e.type == SDL_KEYDOWN && mScreenshotKey) {
-          mScreenshotKey();
+          deliverBackKey(e.type == SDL_KEYDOWN);
+        } else if (e.key.keysym.sym == SDLK_F12 && e.type == SDL_KEYDOWN) {
+          deliverScreenshotKey();
         }
         break;
       default:
