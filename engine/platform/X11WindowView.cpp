@@ -74,9 +74,9 @@ struct X11WindowView::Connection {
   int screen = 0;
   Visual* visual = nullptr;
   int depth = 0;
-  bool shm = false;         // the server can share memory with this process
-  int shmCompletion = -1;   // the event type that says a shared-memory put is done
-  int pendingPuts = 0;      // shared-memory puts the server has not yet said are done
+  bool shm = false;        // the server can share memory with this process
+  int shmCompletion = -1;  // the event type that says a shared-memory put is done
+  int pendingPuts = 0;     // shared-memory puts the server has not yet said are done
   enum AtomName { Protocols, DeleteWindow, NetWmName, Utf8, NetWmIcon, Clipboard, Targets, Text, AtomCount };
   Atom atoms[AtomCount] = {};
 
@@ -165,8 +165,8 @@ std::string connect(X11WindowView::Connection& x) {
 // Keeps the frame's pixels in a segment of shared memory the server reads from; false when
 // the server cannot attach it (it runs on another machine), and nothing is left behind.
 bool shareFrame(X11WindowView::Connection& x, int width, int height) {
-  XImage* image = XShmCreateImage(x.display, x.visual, unsigned(x.depth), ZPixmap, nullptr, &x.segment,
-                                  unsigned(width), unsigned(height));
+  XImage* image = XShmCreateImage(x.display, x.visual, unsigned(x.depth), ZPixmap, nullptr, &x.segment, unsigned(width),
+                                  unsigned(height));
   if (!image) return false;
   x.segment.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * std::size_t(height), IPC_CREAT | 0600);
   if (x.segment.shmid < 0) {
@@ -226,8 +226,8 @@ bool X11WindowView::openWindow() {
   const int top = std::max(0, (DisplayHeight(d, x.screen) - height) / 2);
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;  // no clearing before each frame is put
-  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                          Button1MotionMask | KeyPressMask | KeyReleaseMask;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask |
+                          KeyPressMask | KeyReleaseMask;
   attributes.cursor = XCreateFontCursor(d, XC_left_ptr);
   x.window = XCreateWindow(d, root, left, top, unsigned(width), unsigned(height), 0, x.depth, InputOutput, x.visual,
                            CWBackPixmap | CWEventMask | CWCursor, &attributes);
@@ -553,14 +553,14 @@ void answerClipboard(X11WindowView::Connection& x, const XSelectionRequestEvent&
   if (request.selection == x.atom(X11WindowView::Connection::Clipboard) && x.ownsClipboard) {
     if (request.target == x.atom(X11WindowView::Connection::Targets)) {
       // UTF-8 only: Latin-1 (STRING) cannot hold Vietnamese.
-      const Atom targets[] = {x.atom(X11WindowView::Connection::Targets), utf8, x.atom(X11WindowView::Connection::Text)};
+      const Atom targets[] = {x.atom(X11WindowView::Connection::Targets), utf8,
+                              x.atom(X11WindowView::Connection::Text)};
       XChangeProperty(x.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(targets), 3);
       reply.property = property;
     } else if (request.target == utf8 || request.target == x.atom(X11WindowView::Connection::Text)) {
-      XChangeProperty(x.display, request.requestor, property, utf8, 8,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(x.clipboard.data()),
-                      int(x.clipboard.size()));
+      XChangeProperty(x.display, request.requestor, property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(x.clipboard.data()), int(x.clipboard.size()));
       reply.property = property;
     }
   }
