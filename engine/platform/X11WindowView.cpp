@@ -74,10 +74,9 @@ struct X11WindowView::Connection {
   int screen = 0;
   Visual* visual = nullptr;
   int depth = 0;
-  bool shm = false;        // the server can share memory with this process
-  int shmCompletion = -1;  // the event type that says a shared-memory put is done
-  int pendingPuts = 0;     // shared-memory puts the server has not yet said are done
-  enum AtomName { Protocols, DeleteWindow, NetWmName, Utf8, NetWmIcon, Clipboard, Targets, Text, AtomCount };
+  bool shm = false;          // the server can share memory with this process
+  bool pendingPuts = false;  // the server may still be reading the shared pixels
+  enum AtomName { Protocols, DeleteWindow, NetWmName, Utf8, NetWmIcon, NetWmPid, Clipboard, Targets, Text, AtomCount };
   Atom atoms[AtomCount] = {};
 
   Window window = 0;
@@ -153,11 +152,10 @@ std::string connect(X11WindowView::Connection& x) {
     return "cannot open a window: the X display's pixels are not 24-bit colour in 32 bits";
   }
   x.shm = XShmQueryExtension(x.display) == True;
-  if (x.shm) x.shmCompletion = XShmGetEventBase(x.display) + ShmCompletion;
-  char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
-                   const_cast<char*>("_NET_WM_NAME"), const_cast<char*>("UTF8_STRING"),
-                   const_cast<char*>("_NET_WM_ICON"), const_cast<char*>("CLIPBOARD"),
-                   const_cast<char*>("TARGETS"),      const_cast<char*>("TEXT")};
+  char* names[] = {
+      const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"), const_cast<char*>("_NET_WM_NAME"),
+      const_cast<char*>("UTF8_STRING"),  const_cast<char*>("_NET_WM_ICON"),     const_cast<char*>("_NET_WM_PID"),
+      const_cast<char*>("CLIPBOARD"),    const_cast<char*>("TARGETS"),          const_cast<char*>("TEXT")};
   XInternAtoms(x.display, names, X11WindowView::Connection::AtomCount, False, x.atoms);
   return "";
 }
@@ -198,9 +196,9 @@ bool shareFrame(X11WindowView::Connection& x, int width, int height) {
 
 // Lets the server finish reading the frame's pixels before they are drawn over or freed.
 void finishPuts(X11WindowView::Connection& x) {
-  if (x.pendingPuts == 0) return;
+  if (!x.pendingPuts) return;
   XSync(x.display, False);  // every earlier request is done when its answer comes
-  x.pendingPuts = 0;
+  x.pendingPuts = false;
 }
 
 void releaseFrame(X11WindowView::Connection& x) {
@@ -241,6 +239,19 @@ bool X11WindowView::openWindow() {
   char instance[] = "velmora", className[] = "Velmora";
   XClassHint classHint{instance, className};
   XSetClassHint(d, x.window, &classHint);
+  // Which process on which machine shows it (tools find a program's window by its process).
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) == 0) {
+    char* hostList[] = {host};
+    XTextProperty machine{};
+    if (XStringListToTextProperty(hostList, 1, &machine)) {
+      XSetWMClientMachine(d, x.window, &machine);
+      XFree(machine.value);
+    }
+  }
+  const long pid = long(getpid());
+  XChangeProperty(d, x.window, x.atom(Connection::NetWmPid), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
   // Placed where asked, the window's own corner (not its frame's): a shake moves it exactly.
   XSizeHints* hints = XAllocSizeHints();
   hints->flags = PPosition | PSize | PWinGravity;
@@ -366,8 +377,8 @@ void X11WindowView::present(const Renderer& renderer) {
             std::memcpy(x.image->data + std::size_t(y0 + y) * x.image->bytes_per_line + std::size_t(x0) * 4,
                         pixels + std::size_t(y0 + y) * stride + std::size_t(x0) * 4, std::size_t(cols) * 4);
         }
-        XShmPutImage(x.display, x.window, x.gc, x.image, x0, y0, x0, y0, unsigned(w), unsigned(h), True);
-        ++x.pendingPuts;
+        XShmPutImage(x.display, x.window, x.gc, x.image, x0, y0, x0, y0, unsigned(w), unsigned(h), False);
+        x.pendingPuts = true;
       } else {
         XImage* image = XCreateImage(x.display, x.visual, unsigned(x.depth), ZPixmap, 0,
                                      reinterpret_cast<char*>(pixels), unsigned(cairo_image_surface_get_width(s)),
@@ -383,7 +394,7 @@ void X11WindowView::present(const Renderer& renderer) {
         // The first frame counts as shown once the server has put it.
         x.shownOnce = true;
         XSync(x.display, False);
-        x.pendingPuts = 0;
+        x.pendingPuts = false;
       } else {
         XFlush(x.display);
       }
@@ -482,13 +493,15 @@ bool X11WindowView::pollEvents() {
         }
         break;
       default:
-        if (e.type == x.shmCompletion && x.pendingPuts > 0) --x.pendingPuts;
         break;
     }
   }
-  // The frame is drawn next, into the shared pixels: the server must have finished with them.
-  if (open) finishPuts(x);
   return open;
+}
+
+void X11WindowView::beforeDraw() {
+  // The frame is drawn into the shared pixels: the server must have finished with them.
+  if (mX->window) finishPuts(*mX);
 }
 
 void X11WindowView::waitForNextFrame(double seconds) {

@@ -3,8 +3,10 @@
 // straight into memory shared with the server (MIT-SHM) and only the area a frame drew again
 // is put; a server that cannot share memory (over a network) is sent the pixels instead. The
 // mouse is the finger; the server's own touch-to-pointer emulation brings touch screens along.
-// The loop sleeps in poll() on the connection, on a wake-up for work queued from other
-// threads, and on nothing else. It owns the clipboard's text while it shares one.
+// A put asks for no event when it is done (that would wake a still loop): the next frame
+// waits for the server only as it begins to draw over the pixels. The loop sleeps in poll()
+// on the connection and on a wake-up for work queued from other threads, nothing else. It owns the clipboard's text
+// while it shares one.
 #include <memory>
 #include <string>
 
@@ -20,6 +22,7 @@ class X11WindowView : public WindowView {
   bool waitForVideo() override;
   bool isOpen() const override;
   bool copyToClipboard(const std::string& text, std::string* error) override;
+  void beforeDraw() override;
   void present(const Renderer& renderer) override;
   bool pollEvents() override;
   void waitForNextFrame(double seconds) override;

@@ -178,6 +178,7 @@ Size Director::frameSize() const { return mView ? mView->getFrameSize() : Size(7
 
 void Director::drawWhole(Node* root) {
   const Size frame = frameSize();
+  if (mView) mView->beforeDraw();
   mRenderer->begin(int(frame.width), int(frame.height), getWinSize());
   mRenderer->drawScene(root);
   mRenderer->end();
@@ -233,6 +234,7 @@ void Director::renderChanged() {
   mSceneDirty = false;
   mDamage = Rect();
   mChanged.clear();
+  if (mView) mView->beforeDraw();
   mRenderer->begin(int(frame.width), int(frame.height), design, &area);
   mRenderer->drawScene(mRunningScene.get());
   mRenderer->end();

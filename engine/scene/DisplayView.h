@@ -40,6 +40,9 @@ class DisplayView {
   virtual bool open() { return true; }
   // Whether this view wants every frame drawn (a window) or only on request (headless).
   virtual bool wantsFrames() const = 0;
+  // Called just before a frame is drawn: a view whose pixels the frame is drawn into lets
+  // whoever still reads the last frame from them finish first.
+  virtual void beforeDraw() {}
   // Shows a drawn frame.
   virtual void present(const Renderer& renderer) {}
   // Reads pending input and hands it to the event dispatcher. False when the view was closed.

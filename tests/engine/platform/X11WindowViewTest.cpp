@@ -1,8 +1,6 @@
 // The window on X, in this process, under a private X server; a second connection plays the
 // other programs on the display: it reads back what the window shows, resizes it and asks for
 // the clipboard.
-#include "engine/platform/X11WindowView.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "engine/base/Scheduler.h"
+#include "engine/platform/X11WindowView.h"
 #include "engine/scene/LayerColor.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/VirtualDisplay.h"
@@ -194,6 +193,20 @@ TEST_F(X11WindowViewTest, WorkQueuedFromAnotherThreadWakesTheSleepingLoop) {
   worker.join();
   // Woken by the queued work, not by the end of the 20 s.
   EXPECT_LT(slept, std::chrono::seconds(10));
+}
+
+TEST_F(X11WindowViewTest, AShownFrameDoesNotWakeTheSleepingLoop) {
+  ASSERT_TRUE(showsSoon(100, 150, 0xc80000));
+  for (int i = 0; i < 3; ++i) loopFrame();  // whatever the first frames left to read
+  auto* box = LayerColor::create(Color4B(0, 0, 255, 255), 20, 20);
+  scene()->addChild(box);
+  director()->mainLoopStep(1.f / 60, true);  // the box drawn and put
+  // Nothing was asked for: the loop sleeps its whole time (a put that sends word when it is
+  // done would wake it at once, and an animated screen would then draw without pause).
+  const auto start = std::chrono::steady_clock::now();
+  mView->waitForEvents(1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(shown(15, 285), 0x0000ffu);
 }
 
 TEST_F(X11WindowViewTest, AskedToCloseTheLoopEnds) {
