@@ -156,6 +156,8 @@ bool SdlWindowView::openWindow() {
   }
   if (mIcon) showIcon();
   updateFrameSize();
+  log("window through SDL (%s video, %s)", sdl().SDL_GetCurrentVideoDriver(),
+      mRenderer ? "frames through a renderer's texture" : "frames in the window surface");
   mLastTick = sdl().SDL_GetPerformanceCounter();
   // Work queued from another thread wakes a loop that sleeps in waitForEvents.
   Scheduler* scheduler = Director::getInstance()->getScheduler();

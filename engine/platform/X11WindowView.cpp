@@ -281,6 +281,8 @@ bool X11WindowView::openWindow() {
     }
   });
   x.lastTick = Clock::now();
+  log("%s", x.image ? "window on X: frames drawn in shared memory"
+                    : "window on X: frames sent to the server (it shares no memory with this program)");
   return true;
 }
 
@@ -292,10 +294,7 @@ void X11WindowView::resizeFrame(int width, int height) {
   x.height = height;
   // Frames are drawn straight into the shared pixels; without them, into the renderer's own
   // and sent at each present.
-  if (x.shm && !shareFrame(x, width, height)) {
-    x.shm = false;
-    logNotice("the X server does not share memory with this program: frames are sent to it");
-  }
+  if (x.shm && !shareFrame(x, width, height)) x.shm = false;
   if (x.image) {
     renderer->setTarget(reinterpret_cast<unsigned char*>(x.image->data), width, height, x.image->bytes_per_line);
   } else {

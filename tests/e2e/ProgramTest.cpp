@@ -169,9 +169,22 @@ TEST_F(ProgramTest, BgServiceIsCheckedStoredAndRemembered) {
       std::string::npos);
 }
 
-// A real window under a virtual X server, driven with real input from xdotool.
-TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
+// A real window under a virtual X server, driven with real input from xdotool: the window
+// X is spoken to for directly, and SDL's (which Wayland gets), asked for by its renderer.
+struct WindowKind {
+  const char* name;
+  const char* environment;  // set for the program
+  const char* opened;       // the line it logs when the window is up
+};
+class WindowSmokeTest : public ::testing::TestWithParam<WindowKind> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, WindowSmokeTest,
+                         ::testing::Values(WindowKind{"X", "", "window on X: frames drawn in shared memory"},
+                                           WindowKind{"Sdl", "VELMORA_PRESENT=texture", "window through SDL"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   REQUIRE_WINDOW_TOOLS("Xvfb", "xdotool");
+  const WindowKind& kind = GetParam();
   testsupport::VirtualDisplay x;
   ASSERT_TRUE(x.started()) << "Xvfb did not start";
   const std::string display = x.name();
@@ -180,7 +193,7 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   std::string out = std::string(dir) + "/err.txt";
   // The program runs in the background; xdotool finds its window and sends input.
   std::string cmd =
-      "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + VELMORA_BINARY +
+      "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + kind.environment + " " + VELMORA_BINARY +
       " settings --trace-input --verbose --size 360x600 --data-dir " + dir + " 2>" + out + " & pid=$!; " +
       testsupport::windowDriverStart(display, out) +
       // A loaded machine may map the window late: press until the program has heard it.
@@ -196,6 +209,7 @@ TEST(WindowSmokeTest, RealWindowTakesMouseAndKeysAndTheBackKeyEndsIt) {
   std::string err = readFile(out);
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_NE(err.find(kind.opened), std::string::npos) << err;
   // 180,300 of a 360 x 600 window is the middle of the design area.
   EXPECT_NE(err.find("input: touch began 0 360.0 600.0"), std::string::npos) << err;
   EXPECT_NE(err.find("input: touch moved 0 400.0 500.0"), std::string::npos) << err;
