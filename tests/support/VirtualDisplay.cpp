@@ -6,8 +6,17 @@ namespace testsupport {
 // -noreset: an X server resets when its last client leaves, and a client that connects during
 // the reset is turned away; a driver's short-lived clients (xdotool, xwd) leave all the time while
 // the program is starting.
-VirtualDisplay::VirtualDisplay(const std::string& screen)
-    : mServer({"Xvfb", "-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"}, true) {
+namespace {
+std::vector<std::string> serverCommand(const std::string& screen, const std::vector<std::string>& extra) {
+  std::vector<std::string> command = {"Xvfb", "-displayfd", "1",         "-noreset", "-screen",
+                                      "0",    screen,       "-nolisten", "tcp"};
+  command.insert(command.end(), extra.begin(), extra.end());
+  return command;
+}
+}  // namespace
+
+VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& extra)
+    : mServer(serverCommand(screen, extra), true) {
   if (mServer.said()) mName = ":" + std::to_string(mServer.number());
 }
 

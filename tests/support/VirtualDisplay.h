@@ -3,6 +3,7 @@
 // display number nobody uses and reports it once it accepts clients, so tests running side by
 // side never meet on one display, and nothing waits on a guess. Stopped when it goes.
 #include <string>
+#include <vector>
 
 #include "tests/support/PortedChild.h"
 
@@ -10,9 +11,10 @@ namespace testsupport {
 
 class VirtualDisplay {
  public:
-  // Starts Xvfb with one screen of the given size ("800x1000x24"); started() tells whether it
-  // runs (false when there is no Xvfb or it did not come up within 20 s).
-  explicit VirtualDisplay(const std::string& screen = "800x1000x24");
+  // Starts Xvfb with one screen of the given size ("800x1000x24") and any further arguments
+  // ({"-extension", "MIT-SHM"} leaves an extension out); started() tells whether it runs
+  // (false when there is no Xvfb or it did not come up within 20 s).
+  explicit VirtualDisplay(const std::string& screen = "800x1000x24", const std::vector<std::string>& extra = {});
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 

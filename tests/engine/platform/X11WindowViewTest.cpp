@@ -1,12 +1,14 @@
 // The window on X, in this process, under a private X server; a second connection plays the
 // other programs on the display: it reads back what the window shows, resizes it and asks for
-// the clipboard.
+// the clipboard. Each test runs on a server that shares memory with the program and on one
+// that does not (as a server on another machine), where frames are sent to it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Scheduler.h"
 #include "engine/platform/X11WindowView.h"
@@ -29,12 +31,19 @@ using testsupport::waitFor;
 
 constexpr const char* kTitle = "Velmora view test";
 
-class X11WindowViewTest : public testsupport::EngineFixture {
+struct ServerKind {
+  const char* name;
+  bool sharesMemory;
+};
+
+class X11WindowViewTest : public testsupport::EngineFixture, public ::testing::WithParamInterface<ServerKind> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
     REQUIRE_WINDOW_TOOLS("Xvfb");
-    mDisplay = std::make_unique<testsupport::VirtualDisplay>();
+    const std::vector<std::string> noSharing = {"-extension", "MIT-SHM"};
+    mDisplay = std::make_unique<testsupport::VirtualDisplay>(
+        "800x1000x24", GetParam().sharesMemory ? std::vector<std::string>{} : noSharing);
     ASSERT_TRUE(mDisplay->started()) << "Xvfb did not start";
     const char* was = std::getenv("DISPLAY");
     mOldDisplay = was ? was : "";
@@ -107,8 +116,12 @@ class X11WindowViewTest : public testsupport::EngineFixture {
   LayerColor* mBackground = nullptr;
 };
 
-TEST_F(X11WindowViewTest, ShowsTheFrameAndThenOnlyWhatChanged) {
-  EXPECT_TRUE(mView->sharesMemory()) << "a local X server shares memory";
+INSTANTIATE_TEST_SUITE_P(Servers, X11WindowViewTest,
+                         ::testing::Values(ServerKind{"SharedMemory", true}, ServerKind{"SentFrames", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(X11WindowViewTest, ShowsTheFrameAndThenOnlyWhatChanged) {
+  EXPECT_EQ(mView->sharesMemory(), GetParam().sharesMemory);
   ASSERT_TRUE(showsSoon(100, 150, 0xc80000));
   // A small box drawn later: the window shows it, and the rest of the frame is still there.
   auto* box = LayerColor::create(Color4B(0, 0, 255, 255), 20, 20);
@@ -119,7 +132,7 @@ TEST_F(X11WindowViewTest, ShowsTheFrameAndThenOnlyWhatChanged) {
   EXPECT_EQ(shown(195, 5), 0xc80000u);
 }
 
-TEST_F(X11WindowViewTest, AResizedWindowIsDrawnWholeAtItsNewSize) {
+TEST_P(X11WindowViewTest, AResizedWindowIsDrawnWholeAtItsNewSize) {
   ASSERT_TRUE(showsSoon(100, 150, 0xc80000));
   XResizeWindow(mPeer, mWindow, 320, 240);
   XFlush(mPeer);
@@ -133,7 +146,7 @@ TEST_F(X11WindowViewTest, AResizedWindowIsDrawnWholeAtItsNewSize) {
   EXPECT_TRUE(showsSoon(5, 5, 0xc80000));
 }
 
-TEST_F(X11WindowViewTest, AnotherProgramGetsTheCopiedTextAsUtf8) {
+TEST_P(X11WindowViewTest, AnotherProgramGetsTheCopiedTextAsUtf8) {
   const std::string text = "Velmora — chia sẻ";
   std::string error;
   ASSERT_TRUE(mView->copyToClipboard(text, &error)) << error;
@@ -180,7 +193,7 @@ TEST_F(X11WindowViewTest, AnotherProgramGetsTheCopiedTextAsUtf8) {
   XDestroyWindow(mPeer, asker);
 }
 
-TEST_F(X11WindowViewTest, WorkQueuedFromAnotherThreadWakesTheSleepingLoop) {
+TEST_P(X11WindowViewTest, WorkQueuedFromAnotherThreadWakesTheSleepingLoop) {
   ASSERT_TRUE(showsSoon(100, 150, 0xc80000));
   for (int i = 0; i < 3; ++i) loopFrame();  // whatever the first frames left to read
   std::thread worker([] {
@@ -195,7 +208,7 @@ TEST_F(X11WindowViewTest, WorkQueuedFromAnotherThreadWakesTheSleepingLoop) {
   EXPECT_LT(slept, std::chrono::seconds(10));
 }
 
-TEST_F(X11WindowViewTest, AShownFrameDoesNotWakeTheSleepingLoop) {
+TEST_P(X11WindowViewTest, AShownFrameDoesNotWakeTheSleepingLoop) {
   ASSERT_TRUE(showsSoon(100, 150, 0xc80000));
   for (int i = 0; i < 3; ++i) loopFrame();  // whatever the first frames left to read
   auto* box = LayerColor::create(Color4B(0, 0, 255, 255), 20, 20);
@@ -209,7 +222,7 @@ TEST_F(X11WindowViewTest, AShownFrameDoesNotWakeTheSleepingLoop) {
   EXPECT_EQ(shown(15, 285), 0x0000ffu);
 }
 
-TEST_F(X11WindowViewTest, AskedToCloseTheLoopEnds) {
+TEST_P(X11WindowViewTest, AskedToCloseTheLoopEnds) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = mWindow;
