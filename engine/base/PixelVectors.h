@@ -55,10 +55,21 @@ struct PixelVectors : PixelVectorTypes<N> {
   VELMORA_PIXEL_INLINE static Words widen(Mask m) { return __builtin_convertvector(m, Words); }
 
   // Each 16-bit half t (at most 255 * 255) divided by 255, rounded as the compositor rounds:
-  // t += 128; (t + (t >> 8)) >> 8. Left in the half's low byte.
+  // t += 128; (t + (t >> 8)) >> 8, which is the high half of t * 257. Left in the half's low
+  // byte.
   VELMORA_PIXEL_INLINE static Halves divideBy255(Halves t) {
     t += 0x80;
+#if defined(__x86_64__) && !defined(__clang__)
+    // x86 multiplies 16-bit lanes keeping the high halves (pmulhuw), one instruction for the
+    // shift, add, shift below. GCC has no vector operator for it, but makes it of this loop
+    // over the lanes, in the SSE2 and the AVX2 form alike. (Clang leaves the loop a loop.)
+    Halves q;
+    for (int i = 0; i < 2 * N; ++i) q[i] = uint16_t((uint32_t(t[i]) * 257u) >> 16);
+    return q;
+#else
+    // NEON shifts right and adds in one instruction (usra): two for the lot.
     return (t + (t >> 8)) >> 8;
+#endif
   }
 
   // a + b for each byte, held at 255: b is first cut to the room a leaves (~a).
