@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -278,6 +279,39 @@ TEST(PictureRunsBlend, EveryLengthAndStartBlendsAsCairo) {
       }
     }
   }
+}
+
+// Every alpha of the picture (a row each) over every value of the frame's channels (a column
+// each): every product the blend divides by 255 comes up, in runs of 13 pixels so that the
+// wide step, the narrow one and the pixel-by-pixel end all see all of them.
+TEST(PictureRunsBlend, EveryAlphaOverEveryChannelBlendsAsCairo) {
+  constexpr int kSide = 256, kRun = 13;
+  std::vector<uint32_t> src(kSide * kSide), blended(kSide * kSide), expected;
+  for (uint32_t a = 0; a < kSide; ++a) {
+    for (uint32_t v = 0; v < kSide; ++v) {
+      src[a * kSide + v] = (a << 24) | ((a * 3 / 4) << 16) | ((a / 2) << 8) | (v % (a + 1));
+      blended[a * kSide + v] = (v << 24) | (v << 16) | ((v * 5 / 7) << 8) | (v / 3);
+    }
+  }
+  expected = blended;
+  cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
+                                                                CAIRO_FORMAT_ARGB32, kSide, kSide, kSide * 4);
+  cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(src.data()),
+                                                                CAIRO_FORMAT_ARGB32, kSide, kSide, kSide * 4);
+  cairo_t* cr = cairo_create(target);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(source);
+  cairo_surface_destroy(target);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; x += kRun) {
+      const std::size_t at = std::size_t(y) * kSide + std::size_t(x);
+      blendOver(blended.data() + at, src.data() + at, std::min(kRun, kSide - x));
+    }
+  }
+  for (int i = 0; i < kSide * kSide; ++i)
+    ASSERT_EQ(blended[std::size_t(i)], expected[std::size_t(i)]) << "alpha " << i / kSide << ", channels " << i % kSide;
 }
 
 }  // namespace
