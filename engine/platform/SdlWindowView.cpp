@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -53,7 +52,7 @@ void skipUnreachableWayland() {
 
 // Loads SDL2 (and the fifty libraries it brings) and starts its video: "" when a display can
 // show windows, otherwise why not. Run beside the start of the program, which needs neither.
-std::string startVideo() {
+std::string loadAndStartVideo() {
   if (!sdl().loaded) return "cannot open a window: SDL2 cannot be opened";
   skipUnreachableWayland();
   if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -67,8 +66,10 @@ std::string startVideo() {
   return "";
 }
 
+}  // namespace
+
 // An environment variable set for the time SDL's video starts, then given back its value.
-class VideoStartSetting {
+class SdlWindowView::VideoStartSetting {
  public:
   VideoStartSetting(const char* name, const char* value, bool onlyWhenUnset) : mName(name) {
     const char* was = std::getenv(name);
@@ -92,13 +93,6 @@ class VideoStartSetting {
   std::string mWas;
   bool mHad = false, mSet = false;
 };
-}  // namespace
-
-struct SdlWindowView::VideoStart {
-  std::thread thread;
-  std::string error;
-  std::vector<VideoStartSetting> settings;
-};
 
 SdlWindowView* SdlWindowView::create(const std::string& title, int width, int height) {
   auto* v = new SdlWindowView();
@@ -106,31 +100,22 @@ SdlWindowView* SdlWindowView::create(const std::string& title, int width, int he
   v->setFrameSize(float(width), float(height));
   // The settings last only until the video has started, so that programs started later (a
   // browser the host opens) keep the user's own; they are set and restored on this thread.
-  v->mVideo = std::make_unique<VideoStart>();
   // On X, SDL opens an input method for typed text, which reads the locale's whole compose
   // table (a good part of a window's start); nothing is typed here.
-  v->mVideo->settings.emplace_back("XCOMPOSEFILE", "/dev/null", false);
+  v->mVideoSettings.emplace_back("XCOMPOSEFILE", "/dev/null", false);
   // Without a session bus (a bare X server) D-Bus would start one of its own for SDL's
   // screensaver inhibition, forking this process to look for a launcher; there is no session
   // to inhibit then.
-  v->mVideo->settings.emplace_back("DBUS_SESSION_BUS_ADDRESS", "disabled:", true);
-  VideoStart* video = v->mVideo.get();
-  video->thread = std::thread([video]() { video->error = startVideo(); });
+  v->mVideoSettings.emplace_back("DBUS_SESSION_BUS_ADDRESS", "disabled:", true);
+  v->startVideo(loadAndStartVideo);
   return v;
 }
 
-bool SdlWindowView::waitForVideo() {
-  if (mVideo && mVideo->thread.joinable()) {
-    mVideo->thread.join();
-    for (VideoStartSetting& setting : mVideo->settings) setting.restore();
-    mVideoStarted = mVideo->error.empty();
-    if (!mVideoStarted && mOpenError.empty()) mOpenError = mVideo->error;
-  }
-  return mVideoStarted;
+void SdlWindowView::videoStartEnded() {
+  for (VideoStartSetting& setting : mVideoSettings) setting.restore();
 }
 
 bool SdlWindowView::openWindow() {
-  if (!waitForVideo()) return false;
   std::string* error = &mOpenError;
   // Touches arrive as touches; no mouse events made up from them.
   sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -303,7 +288,7 @@ void SdlWindowView::moveForShake(int dx, bool first) {
 }
 
 bool SdlWindowView::copyToClipboard(const std::string& text, std::string* error) {
-  if (!mVideoStarted) {
+  if (!mWindow) {
     if (error) *error = "no window is open";
     return false;
   }
@@ -341,21 +326,21 @@ bool SdlWindowView::pollEvents() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         mMouseDown = true;
-        deliverTouch(Phase::Began, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        deliverTouch(Phase::BEGAN, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) break;
-        deliverTouch(Phase::Moved, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
+        deliverTouch(Phase::MOVED, 0, frameToDesign(e.motion.x * kx, e.motion.y * ky));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mMouseDown) break;
         mMouseDown = false;
-        deliverTouch(Phase::Ended, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
+        deliverTouch(Phase::ENDED, 0, frameToDesign(e.button.x * kx, e.button.y * ky));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        Phase phase = e.type == SDL_FINGERDOWN ? Phase::Began : e.type == SDL_FINGERUP ? Phase::Ended : Phase::Moved;
+        Phase phase = e.type == SDL_FINGERDOWN ? Phase::BEGAN : e.type == SDL_FINGERUP ? Phase::ENDED : Phase::MOVED;
         int id = int(e.tfinger.fingerId % 100000) + 1;
         deliverTouch(phase, id, frameToDesign(e.tfinger.x * mFrameSize.width, e.tfinger.y * mFrameSize.height));
         break;

@@ -6,6 +6,7 @@
 // loads and its video starts on a thread of their own, beside the start of the program.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/WindowView.h"
 
@@ -19,8 +20,6 @@ class SdlWindowView : public WindowView {
  public:
   static SdlWindowView* create(const std::string& title, int width, int height);
   ~SdlWindowView() override;
-  // Waits for SDL's video to have started; false when it could not (openError() says why).
-  bool waitForVideo() override;
   bool isOpen() const override { return mWindow != nullptr; }
   bool copyToClipboard(const std::string& text, std::string* error) override;
   void present(const Renderer& renderer) override;
@@ -31,15 +30,15 @@ class SdlWindowView : public WindowView {
   bool presentsThroughTexture() const { return mRenderer != nullptr; }
 
  protected:
+  void videoStartEnded() override;
   bool openWindow() override;
   void showIcon() override;
   void moveForShake(int dx, bool first) override;
 
  private:
   SdlWindowView() = default;
-  struct VideoStart;
-  std::unique_ptr<VideoStart> mVideo;  // SDL's video being started on its thread
-  bool mVideoStarted = false;
+  class VideoStartSetting;
+  std::vector<VideoStartSetting> mVideoSettings;  // held while SDL's video starts
   bool openRenderer();
   void presentToSurface(const Renderer& renderer);
   void presentToTexture(const Renderer& renderer);

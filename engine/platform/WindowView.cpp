@@ -25,14 +25,30 @@ WindowView* WindowView::create(const std::string& title, int width, int height) 
 }
 
 WindowView::~WindowView() {
+  // A backend's destructor has waited for its start already (it closes what the start made).
+  if (mVideoStart.joinable()) mVideoStart.join();
   mClockWatch.reset();
   if (mIcon) cairo_surface_destroy(mIcon);
+}
+
+void WindowView::startVideo(std::function<std::string()> start) {
+  mVideoStart = std::thread([this, start = std::move(start)]() { mVideoError = start(); });
+}
+
+bool WindowView::waitForVideo() {
+  if (mVideoStart.joinable()) {
+    mVideoStart.join();
+    videoStartEnded();
+    mVideoStarted = mVideoError.empty();
+    if (!mVideoStarted && mOpenError.empty()) mOpenError = mVideoError;
+  }
+  return mVideoStarted;
 }
 
 bool WindowView::open() {
   if (isOpen()) return true;
   if (!mOpenError.empty()) return false;
-  const bool opened = openWindow();
+  const bool opened = waitForVideo() && openWindow();
   if (opened) watchClock();
   if (mOpened) mOpened(opened);
   return opened;
@@ -73,13 +89,8 @@ void WindowView::deliverTouch(Phase phase, int id, Vec2 point) {
     static const char* names[] = {"began", "moved", "ended", "cancelled"};
     logNotice("input: touch %s %d %.1f %.1f", names[int(phase)], id, point.x, point.y);
   }
-  using TouchPhase = EventDispatcher::TouchPhase;
-  const TouchPhase touch = phase == Phase::Began   ? TouchPhase::BEGAN
-                           : phase == Phase::Moved ? TouchPhase::MOVED
-                           : phase == Phase::Ended ? TouchPhase::ENDED
-                                                   : TouchPhase::CANCELLED;
-  if (mWatchers.touch) mWatchers.touch(int(touch), point);
-  Director::getInstance()->getEventDispatcher()->dispatchTouch(touch, id, point);
+  if (mWatchers.touch) mWatchers.touch(int(phase), point);
+  Director::getInstance()->getEventDispatcher()->dispatchTouch(phase, id, point);
 }
 
 void WindowView::deliverBackKey(bool pressed) {

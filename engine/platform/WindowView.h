@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/platform/WakeWatch.h"
 #include "engine/scene/DisplayView.h"
+#include "engine/scene/EventDispatcher.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -28,7 +30,7 @@ class WindowView : public DisplayView {
   // says why; nothing is logged). Tells the hook set with setOpenedHook either way.
   bool open() final;
   // Waits until the display has been reached; false when it could not (openError() says why).
-  virtual bool waitForVideo() = 0;
+  bool waitForVideo();
   // Told once whether the window opened (the desktop holds back what it prints until then).
   void setOpenedHook(std::function<void(bool opened)> hook) { mOpened = std::move(hook); }
   virtual bool isOpen() const = 0;
@@ -58,7 +60,12 @@ class WindowView : public DisplayView {
 
  protected:
   WindowView() = default;
-  // The backend's own opening; on failure it sets mOpenError.
+  // Reaches the display on a thread of its own: start returns "" or why it could not. Called
+  // once, by the backend's create(); waitForVideo() joins it.
+  void startVideo(std::function<std::string()> start);
+  // Called on the caller's thread once the start has ended, whatever its outcome.
+  virtual void videoStartEnded() {}
+  // The backend's own opening, after the display was reached; on failure it sets mOpenError.
   virtual bool openWindow() = 0;
   virtual void showIcon() = 0;
   // Moves the window by dx pixels from where it was when the shake began (0: back there).
@@ -71,7 +78,7 @@ class WindowView : public DisplayView {
   void stopWatchingClock() { mClockWatch.reset(); }
 
   // What the backends deliver, in design points where it is a place.
-  enum class Phase { Began, Moved, Ended, Cancelled };
+  using Phase = EventDispatcher::TouchPhase;
   void deliverTouch(Phase phase, int id, Vec2 point);
   void deliverBackKey(bool pressed);
   void deliverScreenshotKey();
@@ -86,6 +93,9 @@ class WindowView : public DisplayView {
   static constexpr int kIconSide = 256;
 
  private:
+  std::thread mVideoStart;  // reaching the display, beside the start of the program
+  std::string mVideoError;
+  bool mVideoStarted = false;
   std::function<void(bool)> mOpened;
   bool mTraceInput = false;
   InputWatchers mWatchers;

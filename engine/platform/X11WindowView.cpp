@@ -67,9 +67,6 @@ bool hostIsLittleEndian() {
 }  // namespace
 
 struct X11WindowView::Connection {
-  std::thread start;  // reaching the display, beside the start of the program
-  std::string startError;
-  bool started = false;
   Display* display = nullptr;
   int screen = 0;
   Visual* visual = nullptr;
@@ -112,18 +109,8 @@ X11WindowView* X11WindowView::create(const std::string& title, int width, int he
   v->mTitle = title;
   v->setFrameSize(float(width), float(height));
   Connection* x = v->mX.get();
-  x->start = std::thread([x]() { x->startError = connect(*x); });
+  v->startVideo([x]() { return connect(*x); });
   return v;
-}
-
-bool X11WindowView::waitForVideo() {
-  Connection& x = *mX;
-  if (x.start.joinable()) {
-    x.start.join();
-    x.started = x.startError.empty();
-    if (!x.started && mOpenError.empty()) mOpenError = x.startError;
-  }
-  return x.started;
 }
 
 bool X11WindowView::isOpen() const { return mX->window != 0; }
@@ -214,7 +201,6 @@ void releaseFrame(X11WindowView::Connection& x) {
 }  // namespace
 
 bool X11WindowView::openWindow() {
-  if (!waitForVideo()) return false;
   Connection& x = *mX;
   Display* d = x.display;
   const int width = std::max(1, int(mFrameSize.width)), height = std::max(1, int(mFrameSize.height));
@@ -306,7 +292,7 @@ void X11WindowView::resizeFrame(int width, int height) {
 }
 
 X11WindowView::~X11WindowView() {
-  const bool started = waitForVideo();
+  waitForVideo();
   stopWatchingClock();
   Connection& x = *mX;
   if (x.window) {
@@ -319,7 +305,7 @@ X11WindowView::~X11WindowView() {
     x.window = 0;
   }
   if (x.wake >= 0) ::close(x.wake);
-  if (started && x.display) XCloseDisplay(x.display);
+  if (x.display) XCloseDisplay(x.display);
 }
 
 void X11WindowView::showIcon() {
@@ -455,17 +441,17 @@ bool X11WindowView::pollEvents() {
         x.lastTime = e.xbutton.time;
         if (e.xbutton.button != Button1) break;
         x.mouseDown = true;
-        deliverTouch(Phase::Began, 0, frameToDesign(float(e.xbutton.x), float(e.xbutton.y)));
+        deliverTouch(Phase::BEGAN, 0, frameToDesign(float(e.xbutton.x), float(e.xbutton.y)));
         break;
       case MotionNotify:
         if (!x.mouseDown) break;
-        deliverTouch(Phase::Moved, 0, frameToDesign(float(e.xmotion.x), float(e.xmotion.y)));
+        deliverTouch(Phase::MOVED, 0, frameToDesign(float(e.xmotion.x), float(e.xmotion.y)));
         break;
       case ButtonRelease:
         x.lastTime = e.xbutton.time;
         if (e.xbutton.button != Button1 || !x.mouseDown) break;
         x.mouseDown = false;
-        deliverTouch(Phase::Ended, 0, frameToDesign(float(e.xbutton.x), float(e.xbutton.y)));
+        deliverTouch(Phase::ENDED, 0, frameToDesign(float(e.xbutton.x), float(e.xbutton.y)));
         break;
       case KeyPress:
       case KeyRelease: {

@@ -19,7 +19,6 @@ class X11WindowView : public WindowView {
   // Reaches the display (named by $DISPLAY) on a thread of its own; see WindowView::create.
   static X11WindowView* create(const std::string& title, int width, int height);
   ~X11WindowView() override;
-  bool waitForVideo() override;
   bool isOpen() const override;
   bool copyToClipboard(const std::string& text, std::string* error) override;
   void beforeDraw() override;
